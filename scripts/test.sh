@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds mmmil and runs every test: the release build, then the same tests
+# under AddressSanitizer and UndefinedBehaviorSanitizer. Installs any missing
+# Debian packages first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+ensure_packages "${CORE_PACKAGES[@]}"
+
+jobs=$(nproc)
+
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMMMIL_BUILD_BENCH=ON
+cmake --build build/release -j"$jobs"
+ctest --test-dir build/release --output-on-failure -j"$jobs"
+
+cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DMMMIL_SANITIZE=ON
+cmake --build build/sanitize -j"$jobs"
+ctest --test-dir build/sanitize --output-on-failure -j"$jobs"

@@ -1,0 +1,86 @@
+// The two-way millimetre/mil converter: the event handlers of the main form,
+// free of any window toolkit.
+//
+// The field that was entered last is the source. Each change of its text is
+// read (number_text::ReadNumber), converted by MmPerMil and rendered into the
+// other field with two decimals; a text that cannot be converted puts the
+// error text of the source's unit into the other field. The handlers never let
+// a failure out.
+//
+// The window layer supplies the fields and the end request, and delivers the
+// events to the handlers of the same name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace converter {
+
+// 0.0254 mm per mil, the nearest 80-bit value: exponent word 3FF9,
+// significand D013A92A30553261 (written exactly as a hexadecimal literal).
+inline constexpr long double MmPerMil = 0xD013A92A30553261p-69L;
+
+inline constexpr std::string_view kMmErrorText = "mm hiba!";
+inline constexpr std::string_view kMilErrorText = "mil hiba!";
+
+inline constexpr std::uint16_t kVirtualKeyEscape = 27;
+
+// Modifier keys held with a key-down; the converter does not look at them.
+enum ShiftState : unsigned {
+  kShiftNone = 0,
+  kShiftShift = 1u << 0,
+  kShiftAlt = 1u << 1,
+  kShiftCtrl = 1u << 2,
+};
+
+// One entry field as the converter needs it.
+class Field {
+ public:
+  virtual ~Field() = default;
+  // The text exactly as the field holds it.
+  virtual std::string Text() const = 0;
+  // If text equals the current text byte for byte, nothing happens. Otherwise
+  // the text is replaced and the field's change handler runs exactly once
+  // before this returns.
+  virtual void SetText(std::string_view text) = 0;
+};
+
+// The application as the converter needs it.
+class Application {
+ public:
+  virtual ~Application() = default;
+  // Asks the message loop to end. Returns at once: the calling handler runs to
+  // its end, and no handler runs after the loop has taken the request.
+  virtual void Terminate() = 0;
+};
+
+class Converter {
+ public:
+  Converter(Field& edit_mm, Field& edit_mil, Application& application)
+      : Edit_mm(edit_mm), Edit_mil(edit_mil), application_(application) {}
+
+  // Seeds the fields: From_mm := true, Edit_mil := "", Edit_mm := "2" sep "54".
+  void FormCreate();
+  // Entering a field makes it the source and re-derives the other field.
+  void Edit_mmEnter();
+  void Edit_milEnter();
+  // Converts the field's text into the other field when the field is the source.
+  void Edit_mmChange();
+  void Edit_milChange();
+  // Maps a typed "," or "." to the decimal separator; other characters pass.
+  void Edit_mmKeyPress(char& key);
+  void Edit_milKeyPress(char& key);
+  // Escape asks the application to end; no key is withheld from the field.
+  void FormKeyDown(std::uint16_t& key, ShiftState shift);
+
+  bool SourceIsMm() const { return From_mm; }
+
+ private:
+  Field& Edit_mm;
+  Field& Edit_mil;
+  Application& application_;
+  bool From_mm = false;
+};
+
+}  // namespace converter

@@ -1,0 +1,91 @@
+// Number text: reading a field text as an 80-bit number value, rendering a
+// number value with two decimals, and the decimal separator setting.
+//
+// Nothing here depends on a window toolkit or on the C library's locale, and
+// nothing here depends on or disturbs the floating-point environment: every
+// call computes with round to nearest, ties to even, at 64-bit precision, all
+// faults masked, and on return leaves the caller's control word and exception
+// flags exactly as found.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "number_text/extended.h"
+
+namespace number_text {
+
+// The failures of this program; every failure it raises derives from it.
+class Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A field text that is not a number. what() is
+// "'<text>' is not a valid floating point value".
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Why a text was rejected: one reason for each rule of the reading.
+enum class ReadError {
+  kNone,
+  kNoMantissa,        // neither a digit nor the separator before the exponent or end
+  kUnexpectedChar,    // a character that no element of the syntax allows there
+  kExponentTooLarge,  // exponent magnitude of 5000 or more
+  kOverflow,          // the value exceeds the largest finite number value
+};
+
+// Reads text as a number value, strictly:
+//   [blanks] [+|-] [digits] [separator [digits]] [(E|e) [+|-] [digits]] [blanks]
+// with at least one digit or the separator before the exponent. A blank is the
+// space character only. An exponent of magnitude 5000 or more is rejected; an
+// exponent letter without digits means exponent 0. The text ends at its first
+// NUL character, if any.
+//
+// The value is not a nearest-value conversion: the digits are accumulated as
+// A := A * 10 + d, each operation rounded to nearest, then A is scaled by
+// 10^(exponent - fraction digits) with ScaleByPowerOfTen; a scale of -5120 or
+// less gives zero. "-" negates, zero included. If any of those operations
+// overflows, the text is rejected. Up to 19 significant digits and a scale of
+// magnitude up to 27 the result is the nearest value.
+//
+// Never throws, never allocates; on success stores the value in *value.
+ReadError TryReadNumber(std::string_view text, char separator, long double* value);
+
+// TryReadNumber under the given separator, or EConvertError.
+long double ReadNumber(std::string_view text, char separator);
+// The same under the current DecimalSeparator().
+long double ReadNumber(std::string_view text);
+
+// The message of the EConvertError for text.
+std::string ConvertErrorMessage(std::string_view text);
+
+// Renders value with the picture "#.00": integer digits without a leading
+// zero, the separator, exactly two decimals, "-" for a negative value that does
+// not round to zero. Rounding at the second decimal is half away from zero,
+// applied to the value's 18-significant-digit form. Magnitudes of 10^18 and
+// more after rounding take the general form "d.dddE<exp>" with up to 15
+// significant digits; infinities give "INF" and "-INF", NaN gives "NAN".
+// Never fails.
+std::string RenderNumber(long double value, char separator);
+// The same under the current DecimalSeparator().
+std::string RenderNumber(long double value);
+
+// The decimal separator setting: one 8-bit character, "." until set. The
+// program sets it from the user's locale at start and again when it learns
+// that the user's settings changed; it is never changed during an event.
+char DecimalSeparator();
+void SetDecimalSeparator(char separator);
+
+// The user's decimal symbol when it is exactly one 8-bit character, else ".".
+// On Linux it is the radix character of the user's numeric locale (LC_ALL,
+// LC_NUMERIC, LANG as the C library resolves them), read without touching the
+// process's own locale; on Windows the LOCALE_SDECIMAL of the thread's locale.
+char UserDecimalSeparator();
+// SetDecimalSeparator(UserDecimalSeparator()).
+void RefreshDecimalSeparator();
+
+}  // namespace number_text

@@ -1,0 +1,38 @@
+// Power-of-ten scaling, shared by reading and rendering.
+//
+// Three fixed tables hold the 80-bit values nearest to
+//   small:  10^0 .. 10^31                 (indexed by m mod 32)
+//   middle: 10^32, 10^64, .. 10^480        (indexed by (m div 32) mod 16, when not 0)
+//   large:  10^512, 10^1024, .. 10^4608    (indexed by m div 512, when not 0)
+// 10^0 .. 10^27 are exact (5^27 < 2^64 < 5^28); the rest are rounded to
+// nearest, ties to even. tools/gen_powers_of_ten.py generates them with exact
+// integer arithmetic.
+#pragma once
+
+#include <cstdint>
+
+#include "number_text/extended.h"
+
+namespace number_text {
+
+inline constexpr int kSmallPowers = 32;
+inline constexpr int kMiddlePowers = 16;  // entry 0 is unused
+inline constexpr int kLargePowers = 10;   // entry 0 is unused
+// From here on the scaling no longer uses the tables: |n| >= 5120 gives zero
+// (n < 0) or infinity (n > 0).
+inline constexpr int kScaleLimit = 5120;
+
+// Table entries as bit patterns, index as above.
+Extended SmallPowerOfTen(int index);
+Extended MiddlePowerOfTen(int index);
+Extended LargePowerOfTen(int index);
+
+// value scaled by 10^n: value op small[m mod 32], then op middle[(m div 32)
+// mod 16] when that index is not 0, then op large[m div 512] when not 0, with
+// m = |n| and op multiplication for n > 0, division for n < 0. Each step is one
+// operation rounded to nearest, ties to even; results below the normal range
+// become subnormal or zero, results above it infinity (the caller sees the
+// overflow in the result). Must run under detail::FpuScope.
+long double ScaleByPowerOfTen(long double value, std::int64_t n);
+
+}  // namespace number_text

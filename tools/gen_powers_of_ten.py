@@ -1,0 +1,43 @@
+#!/usr/bin/env python3
+"""Prints the power-of-ten tables of src/number_text/powers_of_ten.cc.
+
+Each entry is 10^k rounded to the nearest 80-bit extended value (64-bit
+significand, ties to even), computed with Python's exact integers: no
+floating-point arithmetic is involved. 10^k is exact in 64 bits up to
+k = 27 because 10^k = 2^k * 5^k and 5^27 < 2^64 < 5^28.
+
+Run: python3 tools/gen_powers_of_ten.py > /tmp/tables.inc
+"""
+
+
+def nearest_extended(n: int) -> tuple[int, int]:
+    """Returns (biased exponent, significand) of the value nearest to n > 0."""
+    length = n.bit_length()
+    if length <= 64:
+        return 16383 + length - 1, n << (64 - length)
+    shift = length - 64
+    q, rem = divmod(n, 1 << shift)
+    half = 1 << (shift - 1)
+    if rem > half or (rem == half and q & 1):
+        q += 1
+    exponent = length - 1
+    if q == 1 << 64:
+        q >>= 1
+        exponent += 1
+    return 16383 + exponent, q
+
+
+def table(name: str, powers: list[int]) -> str:
+    """Rows of hexadecimal literals: exact, since each significand has 64 bits."""
+    rows = []
+    for k in powers:
+        exponent, significand = nearest_extended(10**k)
+        power = exponent - 16383 - 63
+        rows.append(f"    0x{significand:016X}p{power:+d}L,  // 10^{k}: {exponent:04X} {significand:016X}")
+    return f"// {name}\n" + "\n".join(rows) + "\n"
+
+
+if __name__ == "__main__":
+    print(table("small: 10^0 .. 10^31", list(range(32))), end="")
+    print(table("middle: 10^(32k), k = 1 .. 15", [32 * k for k in range(1, 16)]), end="")
+    print(table("large: 10^(512k), k = 1 .. 9", [512 * k for k in range(1, 10)]), end="")
