@@ -125,23 +125,24 @@ ReadError ParseSyntax(std::string_view text, char separator, DecimalText* out) {
   return ReadError::kNone;
 }
 
-// A * 10, rounded; A >= 1.
+// A * 10, rounded; A >= 1. The product has 67 or 68 bits; both alignments
+// are computed side by side and its top bit picks one, which keeps the chain
+// of dependent operations short when digits follow one another.
 inline __attribute__((always_inline)) BinaryValue TimesTen(BinaryValue a) {
   const uint128 product = uint128{a.significand} * 10;
-  const auto high = static_cast<std::uint64_t>(product >> 64);  // 5 to 9: 67 or 68 bits
+  const auto high = static_cast<std::uint64_t>(product >> 64);  // 5 to 9
   const auto low = static_cast<std::uint64_t>(product);
-  const int dropped = high >= 8 ? 4 : 3;
-  std::uint64_t significand = (high << (64 - dropped)) | (low >> dropped);
-  const std::uint64_t rest = low & ((std::uint64_t{1} << dropped) - 1);
-  const std::uint64_t half = std::uint64_t{1} << (dropped - 1);
-  int exponent = a.exponent + dropped;
-  if (rest > half || (rest == half && (significand & 1) != 0)) {
-    if (++significand == 0) {
-      significand = std::uint64_t{1} << 63;
-      ++exponent;
-    }
+  const std::uint64_t by3 = (high << 61) | (low >> 3);
+  const std::uint64_t by4 = (high << 60) | (low >> 4);
+  const std::uint64_t rounded3 = by3 + (detail::RoundsUp(by3, low & 7, 4) ? 1 : 0);
+  const std::uint64_t rounded4 = by4 + (detail::RoundsUp(by4, low & 15, 8) ? 1 : 0);
+  const bool wide = high >= 8;
+  BinaryValue result{wide ? rounded4 : rounded3, a.exponent + (wide ? 4 : 3)};
+  if (result.significand == 0) {  // carried out of 64 bits: the next power of two
+    result.significand = std::uint64_t{1} << 63;
+    ++result.exponent;
   }
-  return {significand, exponent};
+  return result;
 }
 
 // A + d for a digit d, rounded; A >= 2^63 with an exponent below 64. (From
@@ -215,6 +216,16 @@ ReadError Accumulate(const DecimalText& text, BinaryValue* accumulated, bool* ze
   return ReadError::kNone;
 }
 
+// v * 10^scale for |scale| <= kExactPowers: one exact power of ten, one
+// rounding. False in the rare case the division cannot decide the rounding.
+inline __attribute__((always_inline)) bool ScaleByExactPower(BinaryValue* v, int scale) {
+  if (scale > 0) {
+    *v = detail::MultiplyByExactPowerOfTen(*v, scale);
+    return true;
+  }
+  return scale == 0 || detail::DivideByExactPowerOfTen(*v, -scale, v);
+}
+
 // Writes the bits of x into *value with integer stores: going through the
 // floating-point unit would cost a load and a store for nothing.
 void Store(Extended x, long double* value) {
@@ -236,13 +247,7 @@ ReadError ComputeValue(const DecimalText& text, long double* value) {
       return ReadError::kNone;
     }
     BinaryValue v = detail::FromInteger(text.mantissa);
-    bool decided = true;
-    if (scale > 0) {
-      v = detail::MultiplyByExactPowerOfTen(v, scale);
-    } else if (scale < 0) {
-      decided = detail::DivideByExactPowerOfTen(v, -scale, &v);
-    }
-    if (decided) {
+    if (ScaleByExactPower(&v, scale)) {
       Store(detail::ToExtended(v, text.negative), value);
       return ReadError::kNone;
     }
@@ -259,8 +264,10 @@ ReadError ComputeValue(const DecimalText& text, long double* value) {
   }
   const std::int64_t scale = text.exponent - static_cast<std::int64_t>(text.fraction_digits.size());
 
-  BinaryValue scaled;
-  if (scale >= -kExactPowers && ScaleInIntegers(a, static_cast<int>(scale), &scaled)) {
+  BinaryValue scaled = a;
+  if (scale >= -kExactPowers &&
+      (scale <= kExactPowers ? ScaleByExactPower(&scaled, static_cast<int>(scale))
+                             : ScaleInIntegers(a, static_cast<int>(scale), &scaled))) {
     // Only multiplications can leave the range, and only upwards.
     if (scaled.UnbiasedExponent() > kMaxExponent) return ReadError::kOverflow;
     Store(detail::ToExtended(scaled, text.negative), value);
