@@ -5,6 +5,9 @@
 # locale sources from which the separator tests compile their own locales.
 CORE_PACKAGES=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev locales)
 
+# The fuzz targets: clang, and its runtimes (libFuzzer, the sanitizers).
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
+
 ensure_packages() {
   local missing=()
   local package
