@@ -1,8 +1,12 @@
 # Installs the Debian packages a command needs, when any is missing.
 # Sourced by scripts/test.sh and scripts/run.sh.
 
-# Packages that building and testing the core needs.
-CORE_PACKAGES=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev)
+# Packages that building and testing the core needs. "locales" brings the
+# locale sources from which the separator tests compile their own locales.
+CORE_PACKAGES=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev locales)
+
+# The fuzz targets: clang, and its runtimes (libFuzzer, the sanitizers).
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 ensure_packages() {
   local missing=()

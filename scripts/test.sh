@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds mmmil and runs every test: the release build, then the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer. Installs any missing
-# Debian packages first.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then a regression run
+# of the fuzz targets (clang's libFuzzer) over their seed corpora. Installs any
+# missing Debian packages first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-ensure_packages "${CORE_PACKAGES[@]}"
+ensure_packages "${CORE_PACKAGES[@]}" "${FUZZ_PACKAGES[@]}"
 
 jobs=$(nproc)
 
@@ -16,3 +17,23 @@ ctest --test-dir build/release --output-on-failure -j"$jobs"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DMMMIL_SANITIZE=ON
 cmake --build build/sanitize -j"$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
+
+# Each fuzz target runs every seed, then a fixed number of mutations from a
+# fixed seed: a regression run, not a time-boxed search. New inputs go to a
+# scratch directory, never into the seed corpus.
+cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMMMIL_BUILD_FUZZ=ON -DMMMIL_BUILD_TESTS=OFF
+cmake --build build/fuzz -j"$jobs"
+for target in number_text converter; do
+  work="build/fuzz/regression/$target"
+  log="build/fuzz/$target.log"
+  rm -rf "$work"
+  mkdir -p "$work"
+  if ! "build/fuzz/fuzz/${target}_fuzzer" -seed=1 -runs=20000 -artifact_prefix=build/fuzz/ \
+    "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
+    cat "$log"
+    echo "The fuzz target ${target}_fuzzer failed; the input is in build/fuzz/." >&2
+    exit 1
+  fi
+  echo "${target}_fuzzer: $(tail -n 1 "$log")"
+done

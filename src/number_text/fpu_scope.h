@@ -7,6 +7,10 @@
 // masked, 64-bit precision, round to nearest) only when it differs, and on
 // exit restores the control word and the six exception flags as found.
 //
+// Putting flags back is the costly part (fnclex takes tens of cycles, and
+// fnstenv/fldenv far more), so the scope does it only when the arithmetic
+// raised a flag that was clear at entry.
+//
 // The asm statements clobber memory so that the compiler keeps the protected
 // arithmetic between them; the result must be passed to Keep() before the
 // scope ends.
@@ -31,7 +35,13 @@ class FpuScope {
   }
 
   ~FpuScope() {
-    if ((saved_status_ & kExceptionFlags) == 0) {
+    std::uint16_t status;
+    asm volatile("fnstsw %0" : "=m"(status) : : "memory");
+    // Arithmetic only ever sets flags.
+    const bool raised = ((status & ~saved_status_) & kExceptionFlags) != 0;
+    if (!raised) {
+      // Nothing to put back.
+    } else if ((saved_status_ & kExceptionFlags) == 0) {
       asm volatile("fnclex" : : : "memory");
     } else {
       // Put back exactly the flags that were set at entry.

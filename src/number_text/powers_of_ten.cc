@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "number_text/exact_powers_of_ten.h"
+
 namespace number_text {
 namespace {
 
@@ -97,6 +99,30 @@ long double ScaleByPowerOfTen(long double value, std::int64_t n) {
     if (large != 0) value /= kLarge[large];
   }
   return value;
+}
+
+bool ScaleInIntegers(detail::BinaryValue value, int n, detail::BinaryValue* result) {
+  if (n == 0) {
+    *result = value;
+    return true;
+  }
+  if (n < 0) {
+    return n >= -kExactPowers && detail::DivideByExactPowerOfTen(value, -n, result);
+  }
+  if (n <= kExactPowers) {
+    *result = detail::MultiplyByExactPowerOfTen(value, n);
+    return true;
+  }
+  if (n >= kScaleLimit) return false;
+  const int middle = (n / 32) % 16;
+  const int large = n / 512;
+  value = detail::Multiply(value, detail::FromExtended(Extended::Of(kSmall[n % 32])));
+  if (middle != 0)
+    value = detail::Multiply(value, detail::FromExtended(Extended::Of(kMiddle[middle])));
+  if (large != 0)
+    value = detail::Multiply(value, detail::FromExtended(Extended::Of(kLarge[large])));
+  *result = value;
+  return true;
 }
 
 }  // namespace number_text

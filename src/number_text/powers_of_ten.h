@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "number_text/binary_value.h"
+#include "number_text/exact_powers_of_ten.h"
 #include "number_text/extended.h"
 
 namespace number_text {
@@ -34,5 +36,18 @@ Extended LargePowerOfTen(int index);
 // become subnormal or zero, results above it infinity (the caller sees the
 // overflow in the result). Must run under detail::FpuScope.
 long double ScaleByPowerOfTen(long double value, std::int64_t n);
+
+// Up to this power, 10^n = 5^n * 2^n is exact in 80 bits (5^27 < 2^64 < 5^28).
+inline constexpr int kExactPowers = detail::kExactPowerLimit;
+
+// The same scaling in integer arithmetic, which leaves the floating-point unit
+// alone: the same table entries in the same order, each step rounded the same
+// way, with an unbounded exponent (the caller checks the range). It covers
+// n >= -kExactPowers: multiplications for n > 0, and for n < 0 the one division
+// by the exact 10^|n|, computed through a 128-bit reciprocal of 5^|n|. False
+// when it cannot decide: n < -kExactPowers, n >= kScaleLimit, or (about once in
+// 2^61 divisions) a quotient too close to a rounding boundary for the
+// reciprocal to tell; ScaleByPowerOfTen then gives the result.
+bool ScaleInIntegers(detail::BinaryValue value, int n, detail::BinaryValue* result);
 
 }  // namespace number_text

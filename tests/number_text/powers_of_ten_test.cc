@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "extended_matchers.h"
@@ -79,6 +80,46 @@ TEST(PowersOfTen, ScaleStepsAndLimits) {
       EXPECT_TRUE(SameBits(result, *row.expected));
     }
   }
+}
+
+// The integer scaling against the floating-point unit's own rounding, on
+// seeded random significands: the same steps must give the same bits. The
+// scales cover the exact powers (one rounding: products, and quotients
+// through the reciprocal), the rounded table entries, and large magnitudes;
+// landmark significands (powers of two, all ones, multiples of powers of
+// five, whose quotients are exact) are mixed in.
+TEST(PowersOfTen, IntegerScalingMatchesTheFpu) {
+  std::mt19937_64 engine(0x5CA1E);
+  const std::uint64_t landmarks[] = {
+      std::uint64_t{1} << 63, ~std::uint64_t{0},  7450580596923828125ull << 1,
+      0xA000000000000000,     0xFA00000000000000, 0x8000000000000001,
+  };
+  int checked = 0;
+  for (int i = 0; i < 20000; ++i) {
+    std::uint64_t significand = engine() | (std::uint64_t{1} << 63);
+    if (i % 8 == 0) significand = landmarks[(i / 8) % std::size(landmarks)];
+    const int choice = static_cast<int>(engine() % 4);
+    const int n = choice == 0   ? static_cast<int>(engine() % 55) - 27    // exact powers
+                  : choice == 1 ? static_cast<int>(engine() % 512)        // small and middle
+                                : static_cast<int>(engine() % 4900) + 1;  // every table
+    // A value that keeps the result within the range, for any of those n.
+    const int exponent = static_cast<int>(engine() % 200) - 100 - (n > 0 ? 3 * n + n / 3 : 0);
+    const detail::BinaryValue value{significand, exponent};
+
+    detail::BinaryValue scaled;
+    if (!ScaleInIntegers(value, n, &scaled)) continue;  // undecided: about never
+    long double on_fpu;
+    {
+      detail::FpuScope scope;
+      on_fpu = ScaleByPowerOfTen(detail::ToExtended(value, false).Value(), n);
+      detail::FpuScope::Keep(on_fpu);
+    }
+    SCOPED_TRACE(testing::Message()
+                 << std::hex << significand << std::dec << " * 2^" << exponent << " * 10^" << n);
+    ASSERT_TRUE(SameBits(detail::ToExtended(scaled, false).Value(), on_fpu));
+    ++checked;
+  }
+  EXPECT_GT(checked, 19900);
 }
 
 }  // namespace

@@ -1,0 +1,116 @@
+// Scaling by the powers of ten that are exact in 80 bits, 10^0 .. 10^27, in
+// integer arithmetic: one rounding of the exact product or quotient, as the
+// floating-point unit gives it, without touching the unit. Shared by the
+// integer scaling of powers_of_ten.h and the short paths of reading and
+// rendering.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "number_text/binary_value.h"
+
+namespace number_text::detail {
+
+// 10^m = 5^m * 2^m is exact in 80 bits up to m = 27: 5^27 < 2^64 < 5^28.
+inline constexpr int kExactPowerLimit = 27;
+
+inline constexpr auto kPowersOfFive = [] {
+  std::array<std::uint64_t, kExactPowerLimit + 1> table{};
+  table[0] = 1;
+  for (int m = 1; m <= kExactPowerLimit; ++m) table[m] = table[m - 1] * 5;
+  return table;
+}();
+static_assert(kPowersOfFive[27] == 7450580596923828125u);  // below 2^63
+
+// value * 10^m for 0 <= m <= 27: value * 5^m exactly in 128 bits (5^m < 2^63),
+// then one rounding.
+inline BinaryValue MultiplyByExactPowerOfTen(BinaryValue value, int m) {
+  return Round(uint128{value.significand} * kPowersOfFive[m], value.exponent + m);
+}
+
+// floor(2^shift / 5^m) for m = 1 .. kExactPowerLimit, with shift chosen so that
+// the reciprocal has exactly 128 bits: shift = 127 + bit length of 5^m. Long
+// division of 2^shift by 5^m, at compile time.
+struct Reciprocal {
+  uint128 value;
+  int shift;
+};
+
+constexpr Reciprocal ReciprocalOfPowerOfFive(int m) {
+  const std::uint64_t divisor = kPowersOfFive[m];
+  int length = 0;
+  for (std::uint64_t d = divisor; d != 0; d >>= 1) ++length;
+  const int shift = 127 + length;
+  uint128 quotient = 0;
+  std::uint64_t remainder = 0;  // below the divisor, so below 2^63
+  for (int bit = shift; bit >= 0; --bit) {
+    remainder = remainder * 2 + (bit == shift ? 1 : 0);
+    quotient <<= 1;  // the quotient is below 2^128: only zeros leave at the top
+    if (remainder >= divisor) {
+      remainder -= divisor;
+      quotient |= 1;
+    }
+  }
+  return {quotient, shift};
+}
+
+inline constexpr auto kReciprocals = [] {
+  std::array<Reciprocal, kExactPowerLimit + 1> table{};  // entry 0 is unused
+  for (int m = 1; m <= kExactPowerLimit; ++m) table[m] = ReciprocalOfPowerOfFive(m);
+  return table;
+}();
+
+// 2^130 / 5 = 0.8 * 2^128 = 0xCCCC...CC.CC...
+static_assert(kReciprocals[1].shift == 130 &&
+              kReciprocals[1].value ==
+                  ((uint128{0xCCCCCCCCCCCCCCCC} << 64) | uint128{0xCCCCCCCCCCCCCCCC}));
+
+// A 192-bit integer, high word first.
+struct Wide {
+  std::uint64_t high, middle, low;
+};
+
+inline Wide MultiplyWide(std::uint64_t a, uint128 b) {
+  const uint128 low = uint128{a} * static_cast<std::uint64_t>(b);
+  const uint128 high = uint128{a} * static_cast<std::uint64_t>(b >> 64);
+  const uint128 middle = (low >> 64) + static_cast<std::uint64_t>(high);
+  return {static_cast<std::uint64_t>((high >> 64) + (middle >> 64)),
+          static_cast<std::uint64_t>(middle), static_cast<std::uint64_t>(low)};
+}
+
+// value / 10^m for 1 <= m <= kExactPowerLimit, one rounding of the exact quotient.
+//
+// value / 10^m = Y * 2^(exponent - m - shift) with Y = significand * 2^shift /
+// 5^m, a number of 191 or 192 bits. The product X = significand * reciprocal
+// falls short of Y by less than the significand, below 2^64. Aligned so that
+// its top bit is bit 191, X gives the 64-bit significand and the bits below
+// it; the shortfall, at most 2^66 after that alignment, moves those bits by
+// less than 8 units of their top 64 bits. So unless those 64 bits lie just
+// below half (2^63), X rounds as Y does. Y is never exactly half way: that
+// would need 5^m to divide the significand, and then Y is an exact multiple of
+// the unit, which X approaches from just below and rounds up to.
+inline bool DivideByExactPowerOfTen(BinaryValue value, int m, BinaryValue* result) {
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
+  constexpr std::uint64_t kUndecided = 8;
+  const Reciprocal& reciprocal = kReciprocals[m];
+  const Wide x = MultiplyWide(value.significand, reciprocal.value);
+  // X > 2^190 - 2^64, so its top bit is bit 189, 190 or 191.
+  const int shift = __builtin_clzll(x.high);
+  std::uint64_t significand = x.high;
+  std::uint64_t below = x.middle;
+  if (shift != 0) {
+    significand = (x.high << shift) | (x.middle >> (64 - shift));
+    below = (x.middle << shift) | (x.low >> (64 - shift));
+  }
+  if (below < kHalf && below >= kHalf - kUndecided) return false;
+  int exponent = value.exponent - m - reciprocal.shift + 128 - shift;
+  if (below >= kHalf && ++significand == 0) {
+    significand = kHalf;
+    ++exponent;
+  }
+  *result = {significand, exponent};
+  return true;
+}
+
+}  // namespace number_text::detail

@@ -1,0 +1,404 @@
+// Seeded random cross-checks of reading and rendering against oracles that
+// share no code with number_text:
+//   - reading: glibc's correctly rounded strtold, in the domain where the
+//     reading rule gives the nearest value (at most 19 significant digits and
+//     a scale of magnitude at most 27);
+//   - rendering: the 18-digit form and the "#.00" layout recomputed with exact
+//     integer arithmetic.
+#include <gtest/gtest.h>
+#include <locale.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "extended_matchers.h"
+#include "number_text/number_text.h"
+
+namespace number_text {
+namespace {
+
+using u128 = unsigned __int128;
+
+// Deterministic draws: std::mt19937_64 is specified bit for bit; the
+// distributions of <random> are not, so ranges are drawn by hand.
+class Draw {
+ public:
+  explicit Draw(std::uint64_t seed) : engine_(seed) {}
+  std::uint64_t Bits() { return engine_(); }
+  // Uniform in [low, high]; the modulo bias is far below what matters here.
+  int Int(int low, int high) {
+    return low + static_cast<int>(engine_() % static_cast<std::uint64_t>(high - low + 1));
+  }
+  bool OneIn(int n) { return Int(0, n - 1) == 0; }
+  char Digit(int low = 0) { return static_cast<char>('0' + Int(low, 9)); }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// ---------------------------------------------------------------------------
+// Reading against strtold.
+
+// strtold under a "C" locale object of its own, whatever the process locale.
+class CLocaleStrtold {
+ public:
+  CLocaleStrtold() : locale_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {}
+  ~CLocaleStrtold() {
+    if (locale_ != static_cast<locale_t>(nullptr)) freelocale(locale_);
+  }
+  CLocaleStrtold(const CLocaleStrtold&) = delete;
+  CLocaleStrtold& operator=(const CLocaleStrtold&) = delete;
+
+  bool Valid() const { return locale_ != static_cast<locale_t>(nullptr); }
+  // The nearest value to text, which must be consumed whole.
+  long double operator()(const std::string& text) const {
+    char* end = nullptr;
+    const long double value = strtold_l(text.c_str(), &end, locale_);
+    EXPECT_EQ(*end, '\0') << "strtold stopped early in '" << text << "'";
+    return value;
+  }
+
+ private:
+  locale_t locale_;
+};
+
+// A field text in the nearest-value domain and the same number written plainly
+// for strtold: sign, all digits, "e", scale.
+struct NearestCase {
+  std::string text;
+  std::string plain;
+};
+
+NearestCase DrawNearestCase(Draw& draw, char separator) {
+  // Significant digits: 0 (a zero) to 19, then up to three leading zeros.
+  const int significant = draw.OneIn(40) ? 0 : draw.Int(1, 19);
+  std::string digits(static_cast<std::size_t>(draw.OneIn(3) ? draw.Int(1, 3) : 0), '0');
+  for (int i = 0; i < significant; ++i) digits += draw.Digit(i == 0 ? 1 : 0);
+
+  // Where the separator stands; a text needs a digit or the separator.
+  const int split = draw.Int(0, static_cast<int>(digits.size()));
+  const int fraction_digits = static_cast<int>(digits.size()) - split;
+  const bool has_separator = fraction_digits > 0 || digits.empty() || draw.OneIn(4);
+
+  const int scale = draw.Int(-27, 27);
+  const int exponent = scale + fraction_digits;
+
+  std::string exponent_text;
+  if (exponent != 0 || draw.OneIn(3)) {
+    exponent_text += draw.OneIn(2) ? 'E' : 'e';
+    if (exponent < 0) {
+      exponent_text += '-';
+    } else if (draw.OneIn(3)) {
+      exponent_text += '+';
+    } else if (exponent == 0 && draw.OneIn(2)) {
+      exponent_text += '-';  // "-0" is still exponent 0
+    }
+    // An exponent letter, with or without a sign, and no digits means 0.
+    if (exponent != 0 || draw.OneIn(2)) {
+      exponent_text +=
+          std::string(static_cast<std::size_t>(draw.OneIn(4) ? draw.Int(1, 3) : 0), '0');
+      exponent_text += std::to_string(std::abs(exponent));
+    }
+  }
+
+  const int sign = draw.Int(0, 2);  // none, "+", "-"
+  NearestCase result;
+  result.text = std::string(static_cast<std::size_t>(draw.OneIn(4) ? draw.Int(1, 2) : 0), ' ');
+  if (sign == 1) result.text += '+';
+  if (sign == 2) result.text += '-';
+  result.text += digits.substr(0, static_cast<std::size_t>(split));
+  if (has_separator) result.text += separator;
+  result.text += digits.substr(static_cast<std::size_t>(split));
+  result.text += exponent_text;
+  result.text += std::string(static_cast<std::size_t>(draw.OneIn(4) ? draw.Int(1, 2) : 0), ' ');
+
+  if (sign == 2) result.plain += '-';
+  result.plain += digits.empty() ? std::string("0") : digits;
+  result.plain += 'e';
+  result.plain += std::to_string(scale);
+  return result;
+}
+
+class ReadNumberCrossCheck : public testing::TestWithParam<char> {
+ protected:
+  void TearDown() override { SetDecimalSeparator('.'); }
+};
+
+TEST_P(ReadNumberCrossCheck, NearestValueDomainMatchesStrtold) {
+  const char separator = GetParam();
+  const char other = separator == '.' ? ',' : '.';
+  const CLocaleStrtold nearest;
+  ASSERT_TRUE(nearest.Valid());
+  SetDecimalSeparator(separator);
+  Draw draw(separator == '.' ? 0x5EED0001 : 0x5EED0002);
+  for (int i = 0; i < 4000; ++i) {
+    const NearestCase row = DrawNearestCase(draw, separator);
+    SCOPED_TRACE(testing::Message() << "'" << row.text << "' = " << row.plain);
+    const long double expected = nearest(row.plain);
+
+    long double value = 0;
+    ASSERT_EQ(TryReadNumber(row.text, separator, &value), ReadError::kNone);
+    ASSERT_TRUE(SameBits(value, expected));
+    ASSERT_TRUE(SameBits(ReadNumber(row.text, separator), expected));
+    ASSERT_TRUE(SameBits(ReadNumber(row.text), expected));
+
+    // The other point character: the same value without a separator, a
+    // rejection with one.
+    long double under_other = 0;
+    const ReadError other_error = TryReadNumber(row.text, other, &under_other);
+    if (row.text.find(separator) == std::string::npos) {
+      ASSERT_EQ(other_error, ReadError::kNone);
+      ASSERT_TRUE(SameBits(under_other, expected));
+    } else {
+      ASSERT_NE(other_error, ReadError::kNone);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Separators, ReadNumberCrossCheck, testing::Values('.', ','),
+                         [](const testing::TestParamInfo<char>& info) {
+                           return info.param == ',' ? std::string("Comma") : std::string("Point");
+                         });
+
+// ---------------------------------------------------------------------------
+// Rendering against an exact integer recomputation.
+//
+// |v| = M * 2^(e - 63) with the 64-bit significand M. The 18-digit form needs
+// |v| * 10^k for k = 18 - E, rounded to 64 bits and then to an integer. Up to
+// |k| = 27 the power of ten is exact in 80 bits (5^27 < 2^64), so that
+// product or quotient is rounded once, and 10^k = 5^k * 2^k keeps the exact
+// value within 128 bits: M * 5^k < 2^64 * 2^63. The oracle is therefore
+// limited to |k| <= 27, that is to E from -9 to 45.
+
+constexpr int kOracleMaxScale = 27;
+
+struct Fields {
+  bool negative;
+  int exponent;  // unbiased, of the 1.x form
+  std::uint64_t significand;
+};
+
+Fields Decode(long double value) {
+  unsigned char bytes[10];
+  std::memcpy(bytes, &value, sizeof bytes);
+  Fields fields{};
+  std::uint16_t top;
+  std::memcpy(&fields.significand, bytes, 8);
+  std::memcpy(&top, bytes + 8, 2);
+  fields.negative = (top >> 15) != 0;
+  fields.exponent = (top & 0x7FFF) - 16383;
+  return fields;
+}
+
+int BitLength(u128 x) {
+  int length = 0;
+  while (x != 0) {
+    x >>= 1;
+    ++length;
+  }
+  return length;
+}
+
+u128 PowerOf(unsigned base, int exponent) {
+  u128 result = 1;
+  while (exponent-- > 0) result *= base;
+  return result;
+}
+
+// numerator / denominator * 2^power rounded to a 64-bit significand, ties to
+// even: the result is significand * 2^power. Needs denominator < 2^63.
+struct Binary {
+  u128 significand;
+  int power;
+};
+
+Binary RoundToSignificand(u128 numerator, u128 denominator, int power) {
+  const int shift = 128 - BitLength(numerator);
+  numerator <<= shift;  // top bit set: the quotient has 65 bits or more
+  power -= shift;
+  const u128 quotient = numerator / denominator;
+  const bool remainder = numerator % denominator != 0;
+  const int dropped = BitLength(quotient) - 64;
+  u128 significand = quotient >> dropped;
+  const u128 rest = quotient & ((u128{1} << dropped) - 1);
+  const u128 half = u128{1} << (dropped - 1);
+  if (rest > half || (rest == half && (remainder || (significand & 1) != 0))) ++significand;
+  power += dropped;
+  if (significand >> 64 != 0) {
+    significand >>= 1;
+    ++power;
+  }
+  return {significand, power};
+}
+
+// significand * 2^power rounded to an integer, ties to even.
+u128 RoundToInteger(Binary x) {
+  if (x.power >= 0) return x.significand << x.power;
+  if (x.power < -100) return 0;
+  const int shift = -x.power;
+  const u128 whole = x.significand >> shift;
+  const u128 rest = x.significand - (whole << shift);
+  const u128 half = u128{1} << (shift - 1);
+  return rest > half || (rest == half && (whole & 1) != 0) ? whole + 1 : whole;
+}
+
+// The estimate of the number of integer digits, floor(e * 19728 / 2^16) + 1;
+// e * 19728 / 65536 is exact in double.
+int DigitEstimate(int exponent) {
+  return static_cast<int>(std::floor(exponent * 19728 / 65536.0)) + 1;
+}
+
+bool InOracleDomain(long double value) {
+  const Fields fields = Decode(value);
+  if (fields.exponent < -16382 || fields.exponent > 16383) return false;
+  if ((fields.significand >> 63) == 0) return false;
+  return std::abs(18 - DigitEstimate(fields.exponent)) <= kOracleMaxScale;
+}
+
+std::string ExpectedText(long double value, char separator) {
+  const Fields fields = Decode(value);
+  int digits_exponent = DigitEstimate(fields.exponent);  // E
+  const int k = 18 - digits_exponent;
+  const int power = fields.exponent - 63 + k;  // the 2^k of 10^k
+  const Binary scaled = k >= 0
+                            ? RoundToSignificand(u128{fields.significand} * PowerOf(5, k), 1, power)
+                            : RoundToSignificand(fields.significand, PowerOf(5, -k), power);
+  u128 s = RoundToInteger(scaled);
+  const u128 e18 = PowerOf(10, 18);
+  if (s >= e18) {
+    s = RoundToInteger(RoundToSignificand(s, 10, 0));
+    ++digits_exponent;
+  }
+  const std::string sign = fields.negative ? "-" : "";
+
+  if (digits_exponent > 18) {
+    // General form: the 18 digits rounded half up to 15 places.
+    u128 kept = (s + 500) / 1000;
+    int exponent = digits_exponent - 1;
+    if (kept == PowerOf(10, 15)) {
+      kept = PowerOf(10, 14);
+      ++exponent;
+    }
+    char mantissa[32];
+    std::snprintf(mantissa, sizeof mantissa, "%015llu", static_cast<unsigned long long>(kept));
+    std::string rest(mantissa + 1);
+    rest.erase(rest.find_last_not_of('0') + 1);
+    return sign + mantissa[0] + (rest.empty() ? "" : separator + rest) + "E" +
+           std::to_string(exponent);
+  }
+
+  // Hundredths of the 18-digit form, rounded half up: s * 10^(E - 16).
+  u128 hundredths;
+  if (digits_exponent >= 16) {
+    hundredths = s * PowerOf(10, digits_exponent - 16);
+  } else {
+    const u128 unit = PowerOf(10, 16 - digits_exponent);
+    hundredths = (s + unit / 2) / unit;
+  }
+  if (hundredths == 0) return std::string{separator} + "00";
+  const auto whole = static_cast<unsigned long long>(hundredths / 100);
+  const auto cents = static_cast<unsigned>(hundredths % 100);
+  char text[48];
+  if (whole == 0) {
+    std::snprintf(text, sizeof text, "%s%c%02u", sign.c_str(), separator, cents);
+  } else {
+    std::snprintf(text, sizeof text, "%s%llu%c%02u", sign.c_str(), whole, separator, cents);
+  }
+  return text;
+}
+
+// Sanity of the oracle itself on values whose text is known.
+TEST(RenderNumberOracle, KnownTexts) {
+  const CLocaleStrtold nearest;
+  ASSERT_TRUE(nearest.Valid());
+  EXPECT_EQ(ExpectedText(100.0L, '.'), "100.00");
+  EXPECT_EQ(ExpectedText(-12.5L, ','), "-12,50");
+  EXPECT_EQ(ExpectedText(nearest("2.675"), '.'), "2.68");
+  EXPECT_EQ(ExpectedText(nearest("0.994999999999999999"), '.'), ".99");
+  EXPECT_EQ(ExpectedText(nearest("0.9949999999999999999"), '.'), "1.00");
+  EXPECT_EQ(ExpectedText(1234567890123456.125L, '.'), "1234567890123456.12");
+  EXPECT_EQ(ExpectedText(999999999999999999.5L, '.'), "1E18");
+  EXPECT_EQ(ExpectedText(nearest("123456789012345678901"), ','), "1,23456789012346E20");
+  EXPECT_EQ(ExpectedText(nearest("999999999999999950000"), '.'), "1E21");
+  EXPECT_EQ(ExpectedText(nearest("0.004"), '.'), ".00");
+}
+
+long double FromFields(bool negative, int exponent, std::uint64_t significand) {
+  unsigned char bytes[sizeof(long double)] = {};
+  const auto top = static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (exponent + 16383));
+  std::memcpy(bytes, &significand, 8);
+  std::memcpy(bytes + 8, &top, 2);
+  long double value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+// value moved by |units| units in the last place, away from zero when units is
+// positive, towards zero when negative.
+long double StepUlps(long double value, int units) {
+  for (; units > 0; --units) value = std::nextafterl(value, 2 * value);
+  for (; units < 0; ++units) value = std::nextafterl(value, 0.0L);
+  return value;
+}
+
+// One random value of the kinds that stress the rendering.
+long double DrawRenderValue(Draw& draw, const CLocaleStrtold& nearest) {
+  const bool negative = draw.OneIn(2);
+  const long double sign = negative ? -1.0L : 1.0L;
+  switch (draw.Int(0, 5)) {
+    case 0: {  // any significand over the whole oracle range, 10^-10 to 10^45
+      return FromFields(negative, draw.Int(-34, 148), draw.Bits() | (std::uint64_t{1} << 63));
+    }
+    case 1: {  // exact ties at the third decimal: whole + j/8, j odd
+      const std::uint64_t whole = draw.Bits() >> draw.Int(4, 63);  // below 2^60
+      return sign * (static_cast<long double>(whole) + draw.Int(0, 3) * 0.25L + 0.125L);
+    }
+    case 2: {  // the nearest values of decimal ties "w.dd5", and their neighbours
+      const int places = draw.Int(0, 16);
+      std::string text = negative ? "-" : "";
+      for (int i = 0; i < places; ++i) text += draw.Digit(i == 0 ? 1 : 0);
+      text += '.';
+      text += draw.Digit();
+      text += draw.Digit();
+      text += '5';
+      return StepUlps(nearest(text), draw.Int(-2, 2));
+    }
+    case 3: {  // 10^15 to 10^18, where the decimals come from the 18-digit form
+      return FromFields(negative, draw.Int(49, 59), draw.Bits() | (std::uint64_t{1} << 63));
+    }
+    case 4: {  // a few units in the last place around the landmarks
+      static const long double kLandmarks[] = {1e15L,        1e16L,          1e17L,  1e18L,
+                                               1e18L - 0.5L, 1e15L - 0.005L, 0.005L, 0.995L,
+                                               9.995L,       1.0L,           1e-2L,  1e-9L};
+      return sign * StepUlps(kLandmarks[draw.Int(0, 11)], draw.Int(-4, 4));
+    }
+    default: {  // typical converter results: hundredths divided or multiplied
+      const long double typed = static_cast<long double>(draw.Bits() % 100'000'000) / 100.0L;
+      constexpr long double kMmPerMil = 0xD013A92A30553261p-69L;
+      return sign * (draw.OneIn(2) ? typed / kMmPerMil : typed * kMmPerMil);
+    }
+  }
+}
+
+TEST(RenderNumberCrossCheck, MatchesExactRecomputation) {
+  const CLocaleStrtold nearest;
+  ASSERT_TRUE(nearest.Valid());
+  Draw draw(0x5EED0003);
+  int checked = 0;
+  while (checked < 6000) {
+    const long double value = DrawRenderValue(draw, nearest);
+    if (!InOracleDomain(value)) continue;
+    const char separator = checked % 2 == 0 ? '.' : ',';
+    SCOPED_TRACE(Describe(value));
+    ASSERT_EQ(RenderNumber(value, separator), ExpectedText(value, separator));
+    ++checked;
+  }
+}
+
+}  // namespace
+}  // namespace number_text
