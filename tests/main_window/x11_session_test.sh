@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs mmmil on a real X server as a user would: Xvfb with the openbox window
 # manager, real key events from xdotool, both fields read back through the
-# clipboard. Checks the window's title, position and size, the conversion
-# while typing, Tab and Shift+Tab, and that Escape, Alt+F4 and SIGTERM each
-# end the program with exit code 0.
+# clipboard. Checks the window's title, position, size and icon, the
+# conversion while typing, Tab and Shift+Tab, and that Escape, Alt+F4 and
+# SIGTERM each end the program with exit code 0.
 #
 # Usage: x11_session_test.sh PATH_TO_MMMIL
 # Starts and stops its own X server on the first free display of :91 to :95.
@@ -134,6 +134,9 @@ client_x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print $4}')
 client_y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $4}')
 expect_equal "outer position" "$((client_x - frame_left)),$((client_y - frame_top))" "300,322"
 expect_equal "client size" "${WIDTH}x${HEIGHT}" "362x163"
+expect_equal "window icon" "$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | head -n 1)" \
+  "Icon (32 x 32)"
+expect_equal "window class" "$(xprop -id "$window" WM_CLASS | sed 's/.*= //')" '"mmmil", "mmmil"'
 
 # The seed is selected: typing replaces it.
 type_text 5
