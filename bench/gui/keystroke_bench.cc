@@ -6,12 +6,12 @@
 //
 // Usage: keystroke_bench mmmil|minimal KEYSTROKES
 // Prints the mean CPU time of one keystroke in microseconds.
+#include <time.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
-#include <time.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

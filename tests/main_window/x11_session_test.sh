@@ -72,10 +72,12 @@ start_window_manager() {
   wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
 }
 
-# Starts mmmil with the given arguments and waits for its window to be
-# mapped and focused; sets window.
+# Starts mmmil with the given arguments (and the environment in
+# program_environment) and waits for its window to be mapped and focused;
+# sets window.
+program_environment=()
 start_program() {
-  LC_ALL=C.UTF-8 "$program" "$@" >"$work/program.log" 2>&1 &
+  env LC_ALL=C.UTF-8 "${program_environment[@]}" "$program" "$@" >"$work/program.log" 2>&1 &
   program_pid=$!
   window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program_pid" --name 'mm <-> mil') ||
     fail "no window"
@@ -124,16 +126,28 @@ start_window_manager
 # Qt's own options on the command line change nothing.
 start_program -qwindowtitle Wrong -qwindowgeometry 100x100+0+0 -reverse
 expect_equal "title" "$(xdotool getwindowname "$window")" "$caption"
-eval "$(xdotool getwindowgeometry --shell "$window")"
-# The outer top-left corner of the frame is at 300, 322: the client area
-# lies inside the frame's left and top extents.
-extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //')
-frame_left=$(echo "$extents" | cut -d, -f1 | tr -d ' ')
-frame_top=$(echo "$extents" | cut -d, -f3 | tr -d ' ')
-client_x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print $4}')
-client_y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $4}')
-expect_equal "outer position" "$((client_x - frame_left)),$((client_y - frame_top))" "300,322"
-expect_equal "client size" "${WIDTH}x${HEIGHT}" "362x163"
+
+# The outer top-left corner of the frame, and the size of the client area.
+outer_position() {
+  local extents frame_left frame_top client_x client_y
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //')
+  frame_left=$(echo "$extents" | cut -d, -f1 | tr -d ' ')
+  frame_top=$(echo "$extents" | cut -d, -f3 | tr -d ' ')
+  client_x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print $4}')
+  client_y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $4}')
+  echo "$((client_x - frame_left)),$((client_y - frame_top))"
+}
+client_size() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  echo "${WIDTH}x${HEIGHT}"
+}
+
+expect_equal "outer position" "$(outer_position)" "300,322"
+expect_equal "client size" "$(client_size)" "362x163"
+# The frame cannot be resized.
+xdotool windowsize "$window" 500 300
+sleep 0.3
+expect_equal "client size after a resize request" "$(client_size)" "362x163"
 expect_equal "window icon" "$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | head -n 1)" \
   "Icon (32 x 32)"
 expect_equal "window class" "$(xprop -id "$window" WM_CLASS | sed 's/.*= //')" '"mmmil", "mmmil"'
@@ -162,3 +176,22 @@ expect_exit_zero "Alt+F4"
 start_program
 kill -TERM "$program_pid"
 expect_exit_zero "SIGTERM"
+
+# A screen of 120 pixels per inch: the window's font becomes 14 pixels, whose
+# line height of 16 scales the layout by 16/13; the position stays.
+program_environment=(QT_ENABLE_HIGHDPI_SCALING=0 QT_FONT_DPI=120)
+start_program
+expect_equal "client size at 120 ppi" "$(client_size)" "446x201"
+expect_equal "outer position at 120 ppi" "$(outer_position)" "300,322"
+keys Escape
+expect_exit_zero "Escape at 120 ppi"
+# Where Qt scales the layout by itself (by 1.25 here), the position stays,
+# within the pixel that Qt's own rounding of 322 / 1.25 * 1.25 gives.
+program_environment=(QT_FONT_DPI=120)
+start_program
+position=$(outer_position)
+[ "${position%,*}" = 300 ] && [ "${position#*,}" -ge 321 ] && [ "${position#*,}" -le 323 ] ||
+  fail "outer position under Qt's scaling: $position"
+echo "ok: outer position under Qt's scaling = '$position'"
+keys Escape
+expect_exit_zero "Escape under Qt's scaling"
