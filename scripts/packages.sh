@@ -8,6 +8,16 @@ CORE_PACKAGES=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev locales
 # The fuzz targets: clang, and its runtimes (libFuzzer, the sanitizers).
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
+# Packages that the window needs: Qt 6 Widgets (with Qt Test and the
+# offscreen and X11 platform plugins) and the Liberation fonts that stand in
+# for "Arial" and "MS Sans Serif".
+GUI_PACKAGES=(qt6-base-dev qt6-qpa-plugins fonts-liberation)
+
+# Packages that the window tests need besides: the locale sources for a test
+# locale with a decimal comma, and a real X server with a window manager,
+# key events, clipboard access and window inspection.
+GUI_TEST_PACKAGES=(locales xvfb xauth openbox xdotool xclip x11-utils)
+
 ensure_packages() {
   local missing=()
   local package
