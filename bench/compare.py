@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Runs the number-text benchmark and prints the speed ratios against the C library.
 
-Usage: python3 bench/compare.py [path/to/number_text_bench] [--repetitions N] [--json FILE]
+Usage: python3 bench/compare.py [path/to/number_text_bench] [--repetitions N]
+                                [--statistic median|min] [--json FILE]
 
 The benchmark runs with JSON output, every case repeated N times in a random
 interleaving (so that a disturbance of the machine falls on both sides of a
-comparison alike); the figures are the medians of the CPU times per call. It
+comparison alike); the figures are the medians of the CPU times per call, or
+their minima (on a machine shared with other work, the least disturbed
+repetition). --json reads the output of an earlier run instead. It
 prints, for reading and rendering, our time, the reference time, their ratio
 and the goal, the geometric mean of the reading ratios of the accepted typical
 texts, and the cost of a rejected text through the converter. The exit status
@@ -42,20 +45,22 @@ def run(binary, repetitions):
     return json.loads(result.stdout)
 
 
-def medians(report):
+def summaries(report, statistic):
     times = defaultdict(list)
     for bench in report["benchmarks"]:
         if bench.get("run_type", "iteration") != "iteration":
             continue
         scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[bench.get("time_unit", "ns")]
         times[bench["run_name"]].append(bench["cpu_time"] * scale)
-    return {name: statistics.median(values) for name, values in times.items()}
+    summary = statistics.median if statistic == "median" else min
+    return {name: summary(values) for name, values in times.items()}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("binary", nargs="?", default="build/release/bench/number_text_bench")
     parser.add_argument("--repetitions", type=int, default=9)
+    parser.add_argument("--statistic", choices=["median", "min"], default="median")
     parser.add_argument("--json", help="read this earlier JSON output instead of running")
     args = parser.parse_args()
 
@@ -64,10 +69,11 @@ def main():
             report = json.load(file)
     else:
         report = run(args.binary, args.repetitions)
-    ns = medians(report)
+    ns = summaries(report, args.statistic)
     context = report.get("context", {})
     print(f"{context.get('host_name', '?')}: {context.get('num_cpus', '?')} CPUs at "
-          f"{context.get('mhz_per_cpu', '?')} MHz, medians of CPU time per call\n")
+          f"{context.get('mhz_per_cpu', '?')} MHz, {args.statistic} of "
+          f"{args.repetitions if not args.json else 'the'} repetitions, CPU time per call\n")
 
     missed = []
 

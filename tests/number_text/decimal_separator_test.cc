@@ -10,6 +10,11 @@
 #include "extended_matchers.h"
 #include "number_text/number_text.h"
 
+// With LOCPATH set, glibc's newlocale builds a list of directories from it
+// (argz_add_sep) and never frees it. The tests below point LOCPATH at their own
+// locales, so LeakSanitizer, when built in, is told to overlook that list.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
+
 namespace number_text {
 namespace {
 
