@@ -4,6 +4,12 @@
 # Packages that building and testing the core needs.
 CORE_PACKAGES=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev)
 
+# The Windows build: mingw-w64 and GoogleTest's sources for the cross build;
+# Wine (64-bit only), its own fonts and the fonts it maps Arial to, to run the
+# programs; Xvfb, a window manager and xdotool for the window tests.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine fonts-liberation
+                  xvfb openbox xdotool)
+
 ensure_packages() {
   local missing=()
   local package

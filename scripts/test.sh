@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds mmmil and runs every test: the release build, then the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer. Installs any missing
-# Debian packages first.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build
+# (mingw-w64) with its tests under Wine. Installs any missing Debian packages
+# first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-ensure_packages "${CORE_PACKAGES[@]}"
+ensure_packages "${CORE_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 
 jobs=$(nproc)
 
@@ -16,3 +17,7 @@ ctest --test-dir build/release --output-on-failure -j"$jobs"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DMMMIL_SANITIZE=ON
 cmake --build build/sanitize -j"$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
+
+cmake --preset windows
+cmake --build build/windows -j"$jobs"
+ctest --test-dir build/windows --output-on-failure -j"$jobs"
