@@ -1,0 +1,66 @@
+#include "main_window/form_scaling.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace main_window {
+namespace {
+
+// Scales a component's edges (not its width and height) and its font.
+struct Scale {
+  int pixels_per_inch;
+  int line_height;
+  int design_line_height;
+
+  int operator()(int value) const { return MulDiv(value, line_height, design_line_height); }
+
+  void Edges(int& left, int& top, int& width, int& height) const {
+    const int right = (*this)(left + width);
+    const int bottom = (*this)(top + height);
+    left = (*this)(left);
+    top = (*this)(top);
+    width = right - left;
+    height = bottom - top;
+  }
+
+  void FontOf(toolkit::Font& font) const {
+    const int points = MulDiv(std::abs(font.Height), 72, pixels_per_inch);
+    font.Height = -MulDiv((*this)(points), pixels_per_inch, 72);
+  }
+};
+
+}  // namespace
+
+int MulDiv(int number, int numerator, int denominator) {
+  const std::int64_t product = std::int64_t{number} * numerator;
+  const std::int64_t magnitude = (std::llabs(product) * 2 + std::llabs(denominator)) /
+                                 (std::int64_t{std::llabs(denominator)} * 2);
+  return static_cast<int>((product < 0) != (denominator < 0) ? -magnitude : magnitude);
+}
+
+FormDescription ScaledToScreen(const FormDescription& stored, int pixels_per_inch,
+                               const LineHeightOf& line_height) {
+  FormDescription scaled = stored;
+  toolkit::FormProperties& form = scaled.Form;
+  if (pixels_per_inch == form.PixelsPerInch) return scaled;
+
+  form.WindowFont.Height = MulDiv(form.WindowFont.Height, pixels_per_inch, form.PixelsPerInch);
+  const int height = line_height(form.WindowFont);
+  if (height == form.TextHeight) return scaled;
+
+  const Scale scale{pixels_per_inch, height, form.TextHeight};
+  for (toolkit::LabelProperties* label : {&scaled.Label1, &scaled.Label2}) {
+    scale.Edges(label->Left, label->Top, label->Width, label->Height);
+    scale.FontOf(label->LabelFont);
+  }
+  for (toolkit::EditProperties* edit : {&scaled.Edit_mm, &scaled.Edit_mil}) {
+    toolkit::Bounds& bounds = edit->BoundsRect;
+    scale.Edges(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+    scale.FontOf(edit->EditFont);
+  }
+  form.ClientWidth = scale(form.ClientWidth);
+  form.ClientHeight = scale(form.ClientHeight);
+  return scaled;
+}
+
+}  // namespace main_window

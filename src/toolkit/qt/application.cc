@@ -1,0 +1,247 @@
+// Application on Qt 6: the loop, the end request, the error box, the icon and
+// the end-of-session signals.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QStyle>
+#include <QStyleFactory>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "number_text/number_text.h"
+#include "toolkit/qt/qt_backend.h"
+
+namespace toolkit {
+namespace qt {
+namespace {
+
+QtApplication* g_app = nullptr;
+// The write end of the socket pair that turns SIGTERM and SIGHUP into an
+// event of the loop.
+int g_signal_write_fd = -1;
+
+void OnEndOfSession(int) {
+  const int saved_errno = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(g_signal_write_fd, &byte, 1);
+  errno = saved_errno;
+}
+
+// The program file: the executable itself, else what argv[0] names.
+std::string ProgramPath(int argc, char** argv) {
+  std::error_code error;
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error && !executable.empty()) return executable.string();
+  return argc > 0 && argv[0] != nullptr ? std::string(argv[0]) : std::string("mmmil");
+}
+
+}  // namespace
+
+QtApplication::QtApplication(int& argc, char** argv, Application& owner)
+    : QApplication(argc, argv), owner_(owner) {
+  g_app = this;
+}
+
+QtApplication& App() { return *g_app; }
+
+bool QtApplication::notify(QObject* receiver, QEvent* event) {
+  const bool press =
+      event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+  const Qt::MouseButton outer_button = pressing_button_;
+  if (press) pressing_button_ = static_cast<QMouseEvent*>(event)->button();
+  bool handled = false;
+  try {
+    handled = QApplication::notify(receiver, event);
+  } catch (...) {
+    // Handlers are called through Application::CallHandler, which reports
+    // their failures; this catches what escapes from anywhere else, so that
+    // the loop goes on in any case.
+    owner_.HandleException(std::current_exception());
+  }
+  if (press) pressing_button_ = outer_button;
+  return handled;
+}
+
+bool QtApplication::event(QEvent* event) {
+  if (event->type() == kTerminateEvent) {
+    Application::Impl& impl = owner_.impl();
+    // Taken by the loop of Run: from here on no handler runs.
+    if (impl.running) {
+      impl.loop_ended = true;
+      QCoreApplication::exit(0);
+    }
+    return true;
+  }
+  if (event->type() == QEvent::LocaleChange) {
+    // Qt 6 on Linux passes on no notice when the user changes the regional
+    // settings while the program runs; a change of Qt's own default locale is
+    // the one that arrives here, and it re-reads the decimal separator as such
+    // a notice would. The fields keep their texts.
+    number_text::RefreshDecimalSeparator();
+  }
+  return QApplication::event(event);
+}
+
+}  // namespace qt
+
+Application::Application(int argc, char** argv) : impl_(std::make_unique<Impl>()) {
+  impl_->program_path = qt::ProgramPath(argc, argv);
+  impl_->argv[0] = impl_->program_path.data();
+  // Qt takes its own options (-platform, -style, -qwindowtitle, -reverse, ...)
+  // from the command line. The program takes no command line at all, so Qt
+  // sees only the program's path.
+  impl_->argc = 1;
+  impl_->app = std::make_unique<qt::QtApplication>(impl_->argc, impl_->argv, *this);
+  QApplication::setQuitOnLastWindowClosed(false);
+  impl_->title = ApplicationTitle(impl_->program_path);
+  // QApplication has just called setlocale(LC_ALL, ""). Nothing in the
+  // number text depends on the C library's locale: the separator is read
+  // from the user's locale on its own.
+  number_text::RefreshDecimalSeparator();
+  impl_->field_style.reset(QStyleFactory::create(QStringLiteral("Windows")));
+}
+
+Application::~Application() {
+  while (!forms_.empty()) forms_.pop_back();
+  if (impl_->signal_fds[0] >= 0) {
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
+    impl_->signal_notifier.reset();
+    close(impl_->signal_fds[0]);
+    close(impl_->signal_fds[1]);
+    qt::g_signal_write_fd = -1;
+  }
+}
+
+void Application::Initialize() {
+  const QIcon icon(QStringLiteral(":/MAINICON"));
+  if (!icon.isNull()) QApplication::setWindowIcon(icon);
+
+  // Log-off and shut-down end the program in order, with exit code 0: the
+  // signal only writes a byte, and the loop turns it into Terminate.
+  if (impl_->signal_fds[0] < 0 &&
+      socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, impl_->signal_fds) == 0) {
+    fcntl(impl_->signal_fds[0], F_SETFL, O_NONBLOCK);
+    fcntl(impl_->signal_fds[1], F_SETFL, O_NONBLOCK);
+    qt::g_signal_write_fd = impl_->signal_fds[0];
+    impl_->signal_notifier =
+        std::make_unique<QSocketNotifier>(impl_->signal_fds[1], QSocketNotifier::Read);
+    QObject::connect(impl_->signal_notifier.get(), &QSocketNotifier::activated, [this] {
+      char bytes[16];
+      while (read(impl_->signal_fds[1], bytes, sizeof bytes) > 0) {
+      }
+      Terminate();
+    });
+    struct sigaction action = {};
+    action.sa_handler = qt::OnEndOfSession;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+  }
+}
+
+void Application::AdoptForm(std::unique_ptr<Form> form) {
+  Form& created = *form;
+  forms_.push_back(std::move(form));
+  CallHandler(created.OnCreate);
+  if (impl_->main_form == nullptr) impl_->main_form = &created;
+}
+
+void Application::FreeForm(Form& form) {
+  if (impl_->main_form == &form) impl_->main_form = nullptr;
+  for (auto it = forms_.begin(); it != forms_.end(); ++it) {
+    if (it->get() == &form) {
+      forms_.erase(it);
+      return;
+    }
+  }
+}
+
+int Application::Run() {
+  if (!impl_->terminated) {
+    if (impl_->main_form != nullptr) impl_->main_form->Show();
+    impl_->running = true;
+    QApplication::exec();
+    impl_->running = false;
+  }
+  impl_->loop_ended = true;
+  while (!forms_.empty()) forms_.pop_back();
+  impl_->main_form = nullptr;
+  return 0;
+}
+
+void Application::Terminate() {
+  if (impl_->terminated) return;
+  impl_->terminated = true;
+  QCoreApplication::postEvent(impl_->app.get(), new QEvent(qt::kTerminateEvent));
+}
+
+bool Application::Terminated() const { return impl_->terminated; }
+
+bool Application::HandlersClosed() const { return impl_->loop_ended; }
+
+const std::string& Application::Title() const { return impl_->title; }
+
+Form* Application::MainForm() const { return impl_->main_form; }
+
+void Application::HandleException(std::exception_ptr failure) noexcept {
+  std::string message;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& exception) {
+    message = exception.what();
+  } catch (...) {
+    message = "An unexpected failure occurred";
+  }
+  try {
+    ShowException(message);
+  } catch (...) {
+    // Nothing is left to report it with.
+  }
+}
+
+void Application::ShowException(std::string_view message) {
+  if (impl_->loop_ended) return;
+  QWidget* parent = QApplication::activeWindow();
+  if (parent == nullptr && impl_->main_form != nullptr) {
+    parent = impl_->main_form->impl().widget.get();
+  }
+  const std::string text = ErrorBoxText(message);
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(impl_->title),
+                  QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                  QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void Application::ProcessMessages() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+}
+
+int ScreenPixelsPerInch() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen != nullptr ? static_cast<int>(std::lround(screen->logicalDotsPerInch())) : 96;
+}
+
+TextExtent MeasureText(const Font& font, std::string_view text) {
+  const QFontMetrics metrics(qt::ToQFont(font));
+  const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return TextExtent{metrics.horizontalAdvance(string), metrics.height()};
+}
+
+}  // namespace toolkit

@@ -1,0 +1,228 @@
+// Edit on Qt 6: a QLineEdit with the toolkit's rules for setting the text,
+// entering the field, and the route of a keystroke.
+#include <QFocusEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QStyle>
+#include <limits>
+
+#include "toolkit/qt/qt_backend.h"
+
+namespace toolkit {
+namespace qt {
+namespace {
+
+bool IsPrintable(char32_t character) {
+  return character >= 0x20 && character != 0x7F && !(character >= 0x80 && character < 0xA0);
+}
+
+}  // namespace
+
+EditWidget::EditWidget(Edit& edit, Form& form, QWidget* parent)
+    : QLineEdit(parent), edit_(edit), form_(form) {
+  // QLineEdit cuts every text at 32767 characters unless told otherwise.
+  setMaxLength(std::numeric_limits<int>::max());
+  setFocusPolicy(Qt::StrongFocus);
+  setContextMenuPolicy(Qt::DefaultContextMenu);
+  connect(this, &QLineEdit::textChanged, this, [this] { Changed(); });
+}
+
+void EditWidget::Changed() {
+  if (replacing_ || form_.impl().closing) return;
+  form_.Owner().CallHandler(edit_.OnChange);
+}
+
+void EditWidget::ReplaceText(const QString& text) {
+  replacing_ = true;
+  setText(text);
+  // The caret goes to the start, so an unfocused field shows the beginning
+  // of a long text.
+  setCursorPosition(0);
+  replacing_ = false;
+  Changed();
+}
+
+void EditWidget::focusInEvent(QFocusEvent* event) {
+  QLineEdit::focusInEvent(event);
+  Form::Impl& form = form_.impl();
+  // Qt sends a focus-in to the same field on every activation of the window,
+  // on restore and when a menu closes: only a real move of the form's focus
+  // enters the field.
+  if (form.closing || form.active == &edit_) return;
+  form.active = &edit_;
+  const bool left_press =
+      event->reason() == Qt::MouseFocusReason && App().PressingButton() == Qt::LeftButton;
+  if (!left_press) selectAll();
+  form_.Owner().CallHandler(edit_.OnEnter);
+}
+
+std::optional<QString> EditWidget::Filter(const QString& typed) {
+  QString result;
+  bool replaced = false;
+  for (const char32_t character : typed.toUcs4()) {
+    const char original = KeyPressCharacter(character);
+    char key = original;
+    form_.Owner().CallHandler(edit_.OnKeyPress, key);
+    if (key == original) {
+      result.append(QString::fromUcs4(&character, 1));
+    } else {
+      replaced = true;
+      if (key != 0) result.append(QChar(static_cast<unsigned char>(key)));
+    }
+  }
+  if (!replaced) return std::nullopt;
+  return result;
+}
+
+void EditWidget::ActOn(const QString& characters) {
+  QString pending;
+  const auto insert_pending = [&] {
+    if (!pending.isEmpty()) insert(pending);
+    pending.clear();
+  };
+  for (const QChar character : characters) {
+    const char16_t code = character.unicode();
+    if (code >= 0x20 && code != 0x7F) {
+      pending.append(character);
+      continue;
+    }
+    insert_pending();
+    // A control character does what its key does in the field.
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::ControlModifier;
+    switch (code) {
+      case 0x08:
+        key = Qt::Key_Backspace;
+        modifiers = Qt::NoModifier;
+        break;
+      case 0x7F:
+        key = Qt::Key_Backspace;
+        break;
+      case 0x01:
+        key = Qt::Key_A;
+        break;
+      case 0x03:
+        key = Qt::Key_C;
+        break;
+      case 0x16:
+        key = Qt::Key_V;
+        break;
+      case 0x18:
+        key = Qt::Key_X;
+        break;
+      case 0x1A:
+        key = Qt::Key_Z;
+        break;
+      default:
+        continue;  // Enter, Escape and the rest change nothing
+    }
+    QKeyEvent synthetic(QEvent::KeyPress, key, modifiers, QString(character));
+    QLineEdit::keyPressEvent(&synthetic);
+  }
+  insert_pending();
+}
+
+void EditWidget::keyPressEvent(QKeyEvent* event) {
+  // Tab and Shift+Tab without Ctrl and Alt never get here: QWidget::event has
+  // used them to move the focus.
+  Application& application = form_.Owner();
+  bool withheld = false;
+  if (form_.impl().key_preview) {
+    std::uint16_t key = VirtualKeyOf(event->key(), event->modifiers());
+    application.CallHandler(form_.OnKeyDown, key, ShiftStateOf(event->modifiers()));
+    withheld = key == 0;
+  }
+  const QString typed = TypedCharacters(event->key(), event->modifiers(), event->text());
+  if (typed.isEmpty()) {
+    // A key without a character: the field's own key handling, unless the
+    // form withheld it.
+    if (withheld) {
+      event->accept();
+    } else {
+      QLineEdit::keyPressEvent(event);
+    }
+    return;
+  }
+  // A key with a character acts through its character alone, which goes to
+  // OnKeyPress whether or not the key-down was withheld.
+  const std::optional<QString> replaced = Filter(typed);
+  if (!replaced) {
+    QLineEdit::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  ActOn(*replaced);
+}
+
+void EditWidget::inputMethodEvent(QInputMethodEvent* event) {
+  // Characters composed by an input method (dead keys, compose sequences,
+  // IBus) come without a key event; they take the character route all the
+  // same.
+  const QString commit = event->commitString();
+  const std::optional<QString> replaced = commit.isEmpty() ? std::nullopt : Filter(commit);
+  if (!replaced) {
+    QLineEdit::inputMethodEvent(event);
+    return;
+  }
+  QString printable;
+  for (const char32_t character : replaced->toUcs4()) {
+    if (IsPrintable(character)) printable.append(QString::fromUcs4(&character, 1));
+  }
+  QInputMethodEvent filtered(event->preeditString(), event->attributes());
+  filtered.setCommitString(printable, event->replacementStart(), event->replacementLength());
+  QLineEdit::inputMethodEvent(&filtered);
+}
+
+}  // namespace qt
+
+Edit::Edit(Form& owner, const EditProperties& properties) : impl_(std::make_unique<Impl>()) {
+  impl_->owner = &owner;
+  impl_->properties = properties;
+  auto* widget = new qt::EditWidget(*this, owner, owner.impl().widget.get());
+  if (QStyle* style = owner.Owner().impl().field_style.get()) widget->setStyle(style);
+  widget->setFrame(true);
+  widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  widget->setFont(qt::ToQFont(properties.EditFont));
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, qt::ToQColor(properties.BackgroundColor));
+  palette.setColor(QPalette::Text, qt::ToQColor(properties.EditFont.FontColor));
+  widget->setPalette(palette);
+  const Bounds& bounds = properties.BoundsRect;
+  widget->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+  impl_->widget = widget;
+}
+
+Edit::~Edit() { delete impl_->widget.data(); }
+
+std::string Edit::Text() const { return impl_->widget->text().toStdString(); }
+
+void Edit::SetText(std::string_view text) {
+  const QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  // QLineEdit::setText with the same text would still clear the selection,
+  // move the caret and drop the undo history.
+  if (value == impl_->widget->text()) return;
+  impl_->widget->ReplaceText(value);
+}
+
+Bounds Edit::BoundsRect() const {
+  const QRect rect = impl_->widget->geometry();
+  return Bounds{rect.x(), rect.y(), rect.width(), rect.height()};
+}
+
+Font Edit::EditFont() const { return impl_->properties.EditFont; }
+
+Color Edit::BackgroundColor() const { return impl_->properties.BackgroundColor; }
+
+int Edit::TabOrder() const { return impl_->properties.TabOrder; }
+
+bool Edit::Focused() const { return impl_->widget->hasFocus(); }
+
+int Edit::SelStart() const {
+  const int start = impl_->widget->selectionStart();
+  return start >= 0 ? start : impl_->widget->cursorPosition();
+}
+
+int Edit::SelLength() const { return impl_->widget->selectionLength(); }
+
+}  // namespace toolkit

@@ -1,0 +1,148 @@
+// The Qt 6 Widgets backend of the toolkit: the widgets behind Application,
+// Form, Edit and Label, and the mapping of Qt's keys to virtual-key codes and
+// typed characters. Included by the backend's sources and by its tests only.
+#pragma once
+
+#include <QApplication>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "toolkit/toolkit.h"
+
+class QSocketNotifier;
+class QStyle;
+
+namespace toolkit::qt {
+
+// QApplication with the application object's event rules: it remembers which
+// mouse button the press being delivered uses (a focus move caused by a left
+// press selects nothing) and reports a failure that escapes an event.
+class QtApplication : public QApplication {
+ public:
+  QtApplication(int& argc, char** argv, Application& owner);
+
+  bool notify(QObject* receiver, QEvent* event) override;
+  // The button of the mouse press being delivered, NoButton outside one.
+  Qt::MouseButton PressingButton() const { return pressing_button_; }
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  Application& owner_;
+  Qt::MouseButton pressing_button_ = Qt::NoButton;
+};
+
+// The event that ends the loop; Terminate posts it.
+inline constexpr QEvent::Type kTerminateEvent = static_cast<QEvent::Type>(QEvent::User + 1);
+
+class FormWidget : public QWidget {
+ public:
+  explicit FormWidget(Form& form);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  Form& form_;
+};
+
+class EditWidget : public QLineEdit {
+ public:
+  EditWidget(Edit& edit, Form& form, QWidget* parent);
+
+  // A text replaced by Edit::SetText; OnChange follows once the caret is at
+  // the start.
+  void ReplaceText(const QString& text);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+
+ private:
+  // Runs OnKeyPress on each typed character; nullopt when it replaced none.
+  std::optional<QString> Filter(const QString& typed);
+  // What the field does with characters that OnKeyPress has replaced.
+  void ActOn(const QString& characters);
+  void Changed();
+
+  Edit& edit_;
+  Form& form_;
+  bool replacing_ = false;
+};
+
+}  // namespace toolkit::qt
+
+// ---------------------------------------------------------------------------
+// Impl of the toolkit's classes.
+
+namespace toolkit {
+
+struct Application::Impl {
+  std::string program_path;
+  int argc = 1;
+  char* argv[2] = {nullptr, nullptr};
+  std::unique_ptr<qt::QtApplication> app;
+  std::unique_ptr<QStyle> field_style;  // the sunken three-dimensional border
+  std::string title;
+  Form* main_form = nullptr;
+  bool terminated = false;
+  bool running = false;     // inside the loop of Run
+  bool loop_ended = false;  // the loop took the end request
+  int signal_fds[2] = {-1, -1};
+  std::unique_ptr<QSocketNotifier> signal_notifier;
+};
+
+struct Form::Impl {
+  std::unique_ptr<qt::FormWidget> widget;
+  std::vector<std::unique_ptr<Label>> labels;
+  std::vector<std::unique_ptr<Edit>> edits;
+  Edit* active = nullptr;
+  bool key_preview = false;
+  bool closing = false;  // being destroyed: no handler runs
+  Font window_font{"MS Sans Serif", -11, DEFAULT_CHARSET, clWindowText};
+};
+
+struct Edit::Impl {
+  Form* owner = nullptr;
+  EditProperties properties{};
+  QPointer<qt::EditWidget> widget;
+};
+
+struct Label::Impl {
+  LabelProperties properties{};
+  QPointer<QLabel> widget;
+};
+
+}  // namespace toolkit
+
+namespace toolkit::qt {
+
+// ---------------------------------------------------------------------------
+// Mapping.
+
+QtApplication& App();
+// The font asked for, or its metric substitute where the face is missing.
+QFont ToQFont(const Font& font);
+QColor ToQColor(const Color& color);
+
+// The virtual-key code of a key (vkNoMapping when it has none).
+std::uint16_t VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers);
+ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
+// The characters a key press types into an edit field: control characters
+// for Backspace (8), Enter (13), Escape (27) and Ctrl with a letter (1 to
+// 26), else the printable characters of the key's text.
+QString TypedCharacters(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+// One typed character as the 8-bit key of OnKeyPress.
+char KeyPressCharacter(char32_t character);
+
+}  // namespace toolkit::qt

@@ -1,0 +1,29 @@
+// The toolkit rules that do not depend on the backend.
+#include <string>
+#include <string_view>
+
+#include "toolkit/toolkit.h"
+
+namespace toolkit {
+
+std::string ApplicationTitle(std::string_view program_path) {
+  const std::size_t slash = program_path.find_last_of("/\\");
+  std::string_view name =
+      slash == std::string_view::npos ? program_path : program_path.substr(slash + 1);
+  name = name.substr(0, name.find('.'));
+  std::string title(name);
+  // Only ASCII letters change case: a byte of a multi-byte character is left
+  // as it is, so a UTF-8 name stays valid.
+  for (std::size_t i = 1; i < title.size(); ++i) {
+    if (title[i] >= 'A' && title[i] <= 'Z') title[i] = static_cast<char>(title[i] - 'A' + 'a');
+  }
+  return title;
+}
+
+std::string ErrorBoxText(std::string_view message) {
+  std::string text(message);
+  if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+  return text;
+}
+
+}  // namespace toolkit
