@@ -9,6 +9,9 @@
 //   window_probe state TITLE              window, owner, focus, children
 //   window_probe colors TITLE             colours on the screen, per child
 //   window_probe broadcast intl|taskbar   WM_SETTINGCHANGE or "TaskbarCreated"
+//   window_probe restore TITLE            Restore, as from the task-bar entry's menu
+//   window_probe close TITLE              WM_CLOSE, as from the close button
+//   window_probe lineheight FACE HEIGHT CHARSET   the line height of a font here
 //   window_probe run SHOW EXE             run EXE with a show request; its exit code
 //   window_probe startup TITLE EXE        ms from CreateProcess until EXE's window
 //                                         is shown and idle; then closes it
@@ -160,6 +163,9 @@ int State(const char* title) {
     std::printf("%s.class=%s\n", key.c_str(), ClassOf(child).c_str());
     std::printf("%s.text=%s\n", key.c_str(), TextOf(child).c_str());
     PrintRect((key + ".rect").c_str(), RectInClient(window, child));
+    RECT screen;
+    GetWindowRect(child, &screen);
+    PrintRect((key + ".screen").c_str(), screen);
     if (_stricmp(ClassOf(child).c_str(), "Edit") == 0) {
       // With null arguments EM_GETSEL answers in its result, across processes.
       const DWORD sel = static_cast<DWORD>(SendMessageA(child, EM_GETSEL, 0, 0));
@@ -247,6 +253,37 @@ int Broadcast(const char* what) {
   return 0;
 }
 
+// The owner of the window: the window that carries the task-bar entry.
+int Restore(const char* title) {
+  HWND window = FindTopLevel(title, false);
+  HWND owner = window ? GetWindow(window, GW_OWNER) : nullptr;
+  if (!owner) return 1;
+  PostMessageA(owner, WM_SYSCOMMAND, SC_RESTORE, 0);
+  return 0;
+}
+
+int Close(const char* title) {
+  HWND window = FindTopLevel(title, false);
+  if (!window) return 1;
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+int LineHeight(const char* face, int height, int charset) {
+  HDC screen = GetDC(nullptr);
+  HFONT font = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                           static_cast<BYTE>(charset), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+  HGDIOBJ old = SelectObject(screen, font);
+  SIZE size{};
+  GetTextExtentPoint32A(screen, "0", 1, &size);
+  SelectObject(screen, old);
+  DeleteObject(font);
+  std::printf("lineheight=%ld\npixels_per_inch=%d\n", size.cy, GetDeviceCaps(screen, LOGPIXELSY));
+  ReleaseDC(nullptr, screen);
+  return 0;
+}
+
 bool Launch(const char* exe, WORD show, PROCESS_INFORMATION* process) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -295,13 +332,17 @@ int Startup(const char* title, const char* exe) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: window_probe wait|gone|state|colors|broadcast|run|startup ...\n");
+  std::fprintf(stderr,
+               "usage: window_probe "
+               "wait|gone|state|colors|broadcast|restore|close|lineheight|run|startup ...\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Real pixels at any resolution, as the program under test sees them.
+  SetProcessDPIAware();
   if (argc < 3) return Usage();
   const std::string command = argv[1];
   const double seconds = argc > 3 ? std::atof(argv[3]) : 10.0;
@@ -310,6 +351,11 @@ int main(int argc, char** argv) {
   if (command == "state") return State(argv[2]);
   if (command == "colors") return Colors(argv[2]);
   if (command == "broadcast") return Broadcast(argv[2]);
+  if (command == "restore") return Restore(argv[2]);
+  if (command == "close") return Close(argv[2]);
+  if (command == "lineheight" && argc == 5) {
+    return LineHeight(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+  }
   if (command == "run" && argc == 4) return Run(argv[2], argv[3]);
   if (command == "startup" && argc == 4) return Startup(argv[2], argv[3]);
   return Usage();
