@@ -216,6 +216,13 @@ scenario_comma() {
 
 scenario_launch() {
   set_separator "."
+  # The program file carries its icon and version.
+  local resources
+  resources=$(probe resources "$mmmil")
+  for line in "icon=32x32x4" "version.ProductName=mmmil" "version.OriginalFilename=mmmil.exe"; do
+    if grep -qx -- "$line" <<<"$resources"; then pass "resources: $line"; else fail "resources: no $line"; fi
+  done
+
   # Maximised.
   probe run 3 "$mmmil" &
   program_pid=$!

@@ -12,9 +12,12 @@
 //   window_probe restore TITLE            Restore, as from the task-bar entry's menu
 //   window_probe close TITLE              WM_CLOSE, as from the close button
 //   window_probe lineheight FACE HEIGHT CHARSET   the line height of a font here
+//   window_probe resources EXE            EXE's main icon and version resources
 //   window_probe run SHOW EXE             run EXE with a show request; its exit code
-//   window_probe startup TITLE EXE        ms from CreateProcess until EXE's window
-//                                         is shown and idle; then closes it
+//   window_probe startup COUNT TITLE EXE [TITLE EXE ...]
+//                                         start-up times in ms, COUNT rounds:
+//                                         from CreateProcess until the window is
+//                                         shown and idle; each is then closed
 //
 // state prints key=value lines; children are listed in order of their top
 // edge, then their left edge (child0, child1, ...).
@@ -144,9 +147,6 @@ int State(const char* title) {
                 static_cast<unsigned long>(GetWindowLongA(owner, GWL_EXSTYLE)));
     GetWindowRect(owner, &r);
     PrintRect("owner.window", r);
-    const HICON big = reinterpret_cast<HICON>(SendMessageA(owner, WM_GETICON, ICON_BIG, 0));
-    const HICON cls = reinterpret_cast<HICON>(GetClassLongPtrA(owner, GCLP_HICON));
-    std::printf("owner.icon=%d\n", big || cls ? 1 : 0);
   }
 
   GUITHREADINFO gui{};
@@ -284,6 +284,40 @@ int LineHeight(const char* face, int height, int charset) {
   return 0;
 }
 
+// The image of EXE's icon resource MAINICON that fits 32 x 32, and the
+// version resource's strings.
+int Resources(const char* exe) {
+  HMODULE module = LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (!module) return 1;
+  HRSRC group = FindResourceA(module, "MAINICON", MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
+  if (group) {
+    auto* directory = static_cast<BYTE*>(LockResource(LoadResource(module, group)));
+    const int id = LookupIconIdFromDirectoryEx(directory, TRUE, 32, 32, LR_DEFAULTCOLOR);
+    HRSRC icon = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(3));  // RT_ICON
+    if (icon) {
+      const auto* header =
+          static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(module, icon)));
+      // The icon's height counts its mask too.
+      std::printf("icon=%ldx%ldx%u\n", header->biWidth, header->biHeight / 2, header->biBitCount);
+    }
+  }
+  FreeLibrary(module);
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(exe, &ignored);
+  std::vector<char> info(size);
+  if (size && GetFileVersionInfoA(exe, 0, size, info.data())) {
+    for (const char* name : {"ProductName", "FileVersion", "OriginalFilename"}) {
+      char* value = nullptr;
+      UINT length = 0;
+      const std::string path = std::string("\\StringFileInfo\\040904E4\\") + name;
+      if (VerQueryValueA(info.data(), path.c_str(), reinterpret_cast<void**>(&value), &length)) {
+        std::printf("version.%s=%s\n", name, value);
+      }
+    }
+  }
+  return 0;
+}
+
 bool Launch(const char* exe, WORD show, PROCESS_INFORMATION* process) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
@@ -305,36 +339,54 @@ int Run(const char* show, const char* exe) {
   return static_cast<int>(code);
 }
 
-int Startup(const char* title, const char* exe) {
+// Milliseconds from CreateProcess until EXE has shown a window whose title
+// starts with TITLE and waits for input; then the window is closed and the
+// program's exit awaited. Negative when the program did not come up.
+double StartupMilliseconds(const char* title, const char* exe) {
   LARGE_INTEGER frequency, start, shown;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
   PROCESS_INFORMATION process;
-  if (!Launch(exe, SW_SHOWNORMAL, &process)) return 126;
+  if (!Launch(exe, SW_SHOWNORMAL, &process)) return -1;
   WaitForInputIdle(process.hProcess, 10000);
   HWND window;
   while ((window = FindTopLevel(title, true)) == nullptr) {
-    if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) return 125;
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) return -1;
     Sleep(1);
   }
   QueryPerformanceCounter(&shown);
   PostMessageA(window, WM_CLOSE, 0, 0);
   WaitForSingleObject(process.hProcess, 10000);
-  DWORD code = 125;
+  DWORD code = 1;
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  std::printf("startup_ms=%.3f\nexit=%lu\n",
-              1000.0 * static_cast<double>(shown.QuadPart - start.QuadPart) /
-                  static_cast<double>(frequency.QuadPart),
-              code);
-  return code == 0 ? 0 : 1;
+  if (code != 0) return -1;
+  return 1000.0 * static_cast<double>(shown.QuadPart - start.QuadPart) /
+         static_cast<double>(frequency.QuadPart);
+}
+
+// COUNT rounds; each round starts every program once, in the order given in
+// even rounds and in the reverse order in odd ones, so that neither program
+// always follows the other's exit. Prints "round program milliseconds".
+int Startup(int count, int pairs, char** titles_and_exes) {
+  for (int round = 0; round < count; ++round) {
+    for (int k = 0; k < pairs; ++k) {
+      const int i = round % 2 == 0 ? k : pairs - 1 - k;
+      const double ms = StartupMilliseconds(titles_and_exes[2 * i], titles_and_exes[2 * i + 1]);
+      if (ms < 0) return 1;
+      std::printf("%d %d %.3f\n", round, i, ms);
+      std::fflush(stdout);
+    }
+  }
+  return 0;
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: window_probe "
-               "wait|gone|state|colors|broadcast|restore|close|lineheight|run|startup ...\n");
+  std::fprintf(
+      stderr,
+      "usage: window_probe "
+      "wait|gone|state|colors|broadcast|restore|close|lineheight|resources|run|startup ...\n");
   return 2;
 }
 
@@ -351,12 +403,15 @@ int main(int argc, char** argv) {
   if (command == "state") return State(argv[2]);
   if (command == "colors") return Colors(argv[2]);
   if (command == "broadcast") return Broadcast(argv[2]);
+  if (command == "resources") return Resources(argv[2]);
   if (command == "restore") return Restore(argv[2]);
   if (command == "close") return Close(argv[2]);
   if (command == "lineheight" && argc == 5) {
     return LineHeight(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   }
   if (command == "run" && argc == 4) return Run(argv[2], argv[3]);
-  if (command == "startup" && argc == 4) return Startup(argv[2], argv[3]);
+  if (command == "startup" && argc >= 5 && argc % 2 == 1) {
+    return Startup(std::atoi(argv[2]), (argc - 3) / 2, argv + 3);
+  }
   return Usage();
 }
