@@ -1,0 +1,139 @@
+// The program's run from Application::Run to its end, under the offscreen
+// platform: each way of ending returns exit code 0, the handler that asked
+// for the end runs to its end, and no handler runs after the loop.
+//
+// Each test runs the loop to its end, which happens once in a process: CTest
+// runs every test in a process of its own.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "main_window/Unit1.h"
+#include "number_text/number_text.h"
+#include "toolkit/qt/qt_backend.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+using main_window::TForm1;
+
+toolkit::Application* g_application = nullptr;
+
+class LifecycleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    form = &g_application->CreateForm<TForm1>();
+    for (toolkit::Edit* edit : {form->Edit_mm, form->Edit_mil}) {
+      for (std::function<void()>* handler : {&edit->OnChange, &edit->OnEnter}) {
+        *handler = [this, inner = *handler] {
+          ++handlers_run;
+          inner();
+        };
+      }
+    }
+  }
+
+  // Runs the loop; once the window is up, does `end`.
+  int RunAndThen(std::function<void()> end) {
+    QTimer::singleShot(0, [this, end] {
+      if (!QTest::qWaitForWindowActive(form->impl().widget.get())) ADD_FAILURE() << "no window";
+      end();
+    });
+    const int exit_code = g_application->Run();
+    return exit_code;
+  }
+
+  QWindow* Window() { return form->impl().widget->windowHandle(); }
+
+  TForm1* form = nullptr;
+  int handlers_run = 0;
+};
+
+TEST_F(LifecycleTest, EscapeEndsTheLoopAfterTheHandlerHasRunToItsEnd) {
+  bool handler_finished = false;
+  form->OnKeyDown = [this, &handler_finished](std::uint16_t& key, toolkit::ShiftState shift) {
+    form->FormKeyDown(key, shift);
+    handler_finished = g_application->Terminated();
+  };
+  int runs_at_escape = -1;
+  const int exit_code = RunAndThen([&] {
+    QTest::keyClick(Window(), Qt::Key_Escape);
+    runs_at_escape = handlers_run;
+    // Waiting keys and focus moves after the request reach no handler.
+    QTest::keyClick(Window(), Qt::Key_Tab);
+  });
+  EXPECT_EQ(exit_code, 0);
+  EXPECT_TRUE(handler_finished);
+  EXPECT_TRUE(g_application->HandlersClosed());
+  EXPECT_EQ(g_application->MainForm(), nullptr);  // destroyed
+  EXPECT_EQ(handlers_run, runs_at_escape);
+}
+
+TEST_F(LifecycleTest, ClosingTheWindowEnds) {
+  EXPECT_EQ(RunAndThen([this] { form->Close(); }), 0);
+  EXPECT_TRUE(g_application->HandlersClosed());
+}
+
+TEST_F(LifecycleTest, SigtermEndsInOrder) {
+  EXPECT_EQ(RunAndThen([] { raise(SIGTERM); }), 0);
+  EXPECT_TRUE(g_application->Terminated());
+  EXPECT_TRUE(g_application->HandlersClosed());
+}
+
+TEST_F(LifecycleTest, SighupEndsInOrder) {
+  EXPECT_EQ(RunAndThen([] { raise(SIGHUP); }), 0);
+  EXPECT_TRUE(g_application->HandlersClosed());
+}
+
+// A form whose OnCreate fails after seeding the fields.
+class FailingOnCreate : public TForm1 {
+ public:
+  explicit FailingOnCreate(toolkit::Application& owner) : TForm1(owner) {
+    OnCreate = [this] {
+      FormCreate();
+      throw std::runtime_error("Cannot create");
+    };
+  }
+};
+
+TEST(OnCreate, FailureIsReportedAndTheWindowStillRuns) {
+  QString text;
+  QTimer::singleShot(0, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      text = box->text();
+      box->accept();
+    }
+  });
+  FailingOnCreate& form = g_application->CreateForm<FailingOnCreate>();
+  EXPECT_EQ(text, "Cannot create.");
+  EXPECT_EQ(g_application->MainForm(), &form);
+  std::string mil;
+  QTimer::singleShot(0, [&] {
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.impl().widget.get()));
+    mil = form.Edit_mil->Text();
+    form.Close();
+  });
+  EXPECT_EQ(g_application->Run(), 0);
+  EXPECT_EQ(mil, std::string("100") + number_text::DecimalSeparator() + "00");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  toolkit::Application application(argc > 0 ? 1 : 0, argv);
+  application.Initialize();
+  g_application = &application;
+  return RUN_ALL_TESTS();
+}

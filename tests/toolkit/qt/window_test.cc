@@ -1,0 +1,571 @@
+// The toolkit's promises on Qt 6, shown on the real main window under the
+// offscreen platform: start-up, focus and selection, the route of a
+// keystroke, the setter rule, pasting, bad input and the error box.
+//
+// The process runs under a locale whose decimal point is a comma (see
+// CMakeLists.txt); every test runs under both separators.
+#include <gtest/gtest.h>
+#include <langinfo.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <clocale>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "main_window/Unit1.h"
+#include "number_text/number_text.h"
+#include "toolkit/qt/qt_backend.h"
+#include "toolkit/toolkit.h"
+
+namespace {
+
+using main_window::TForm1;
+using toolkit::Edit;
+
+toolkit::Application* g_application = nullptr;
+// The decimal separator as the application read it at start.
+char g_separator_at_start = 0;
+
+// One key as a user presses it: press and release, with the text the
+// platform reports.
+struct Key {
+  Qt::Key key;
+  Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  QString text = QString();
+};
+
+Key CharacterKey(QChar character) {
+  Qt::Key key = Qt::Key_unknown;
+  if (character.isDigit()) key = static_cast<Qt::Key>(Qt::Key_0 + character.digitValue());
+  if (character >= u'a' && character <= u'z') {
+    key = static_cast<Qt::Key>(Qt::Key_A + (character.unicode() - u'a'));
+  }
+  if (character == u'.') key = Qt::Key_Period;
+  if (character == u',') key = Qt::Key_Comma;
+  if (character == u'-') key = Qt::Key_Minus;
+  if (character == u'e') key = Qt::Key_E;
+  return Key{key, Qt::NoModifier, QString(character)};
+}
+
+class WindowTest : public testing::TestWithParam<char> {
+ protected:
+  void SetUp() override {
+    number_text::SetDecimalSeparator(GetParam());
+    form = &g_application->CreateForm<TForm1>();
+    Record();
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+  }
+
+  void TearDown() override {
+    g_application->FreeForm(*form);
+    g_application->impl().terminated = false;
+    number_text::SetDecimalSeparator('.');
+    QApplication::clipboard()->clear();
+  }
+
+  // Texts below use "." for the decimal separator.
+  std::string S(std::string text) const {
+    for (char& c : text) {
+      if (c == '.') c = GetParam();
+    }
+    return text;
+  }
+  QString Q(const std::string& text) const { return QString::fromStdString(S(text)); }
+
+  QWidget* Window() const { return form->impl().widget.get(); }
+  QLineEdit* Widget(Edit* edit) const { return edit->impl().widget; }
+
+  // Logs every handler call of the form, then runs the handler.
+  void Record() {
+    const auto wrap = [this](std::function<void()>& handler, std::string name) {
+      handler = [this, inner = handler, name] {
+        log.push_back(name);
+        inner();
+      };
+    };
+    wrap(form->Edit_mm->OnEnter, "mm enter");
+    wrap(form->Edit_mil->OnEnter, "mil enter");
+    wrap(form->Edit_mm->OnChange, "mm change");
+    wrap(form->Edit_mil->OnChange, "mil change");
+    for (auto [edit, name] : {std::pair{form->Edit_mm, "mm"}, std::pair{form->Edit_mil, "mil"}}) {
+      edit->OnKeyPress = [this, inner = edit->OnKeyPress, name = std::string(name)](char& key) {
+        log.push_back(name + " press " + std::to_string(static_cast<unsigned char>(key)));
+        inner(key);
+      };
+    }
+    form->OnKeyDown = [this, inner = form->OnKeyDown](std::uint16_t& key,
+                                                      toolkit::ShiftState shift) {
+      log.push_back("down " + std::to_string(key) + (shift ? " +" + std::to_string(shift) : ""));
+      inner(key, shift);
+    };
+  }
+
+  void Press(const Key& key) {
+    QTest::sendKeyEvent(QTest::Click, Window()->windowHandle(), key.key, key.text, key.modifiers);
+  }
+  void Type(const std::string& text) {
+    for (const QChar character : QString::fromStdString(text)) Press(CharacterKey(character));
+  }
+  void Paste(const QString& text) {
+    QApplication::clipboard()->setText(text);
+    Press(Key{Qt::Key_V, Qt::ControlModifier});
+  }
+  Edit* Focused() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == Widget(form->Edit_mm)) return form->Edit_mm;
+    if (focus == Widget(form->Edit_mil)) return form->Edit_mil;
+    return nullptr;
+  }
+  bool WhollySelected(Edit* edit) const {
+    return edit->SelStart() == 0 && edit->SelLength() == Widget(edit)->text().size() &&
+           edit->SelLength() > 0;
+  }
+  void EnterMil() {
+    Press(Key{Qt::Key_Tab});
+    ASSERT_EQ(Focused(), form->Edit_mil);
+    log.clear();
+  }
+
+  TForm1* form = nullptr;
+  std::vector<std::string> log;
+};
+
+using Log = std::vector<std::string>;
+
+INSTANTIATE_TEST_SUITE_P(Separators, WindowTest, testing::Values('.', ','),
+                         [](const testing::TestParamInfo<char>& info) {
+                           return info.param == '.' ? std::string("Point") : "Comma";
+                         });
+
+TEST_P(WindowTest, StartUp) {
+  EXPECT_EQ(Focused(), form->Edit_mm);
+  EXPECT_EQ(form->ActiveControl(), form->Edit_mm);
+  EXPECT_EQ(form->Edit_mm->Text(), S("2.54"));
+  EXPECT_TRUE(WhollySelected(form->Edit_mm));
+  EXPECT_EQ(form->Edit_mil->Text(), S("100.00"));
+  EXPECT_TRUE(form->SourceIsMm());
+  // The first activation runs Edit_mmEnter once; its result equals the text
+  // shown, so nothing changes.
+  EXPECT_EQ(log, Log{"mm enter"});
+}
+
+// Event lists and the texts they leave, as a user types them into Edit_mm.
+TEST_P(WindowTest, Typing) {
+  struct Row {
+    const char* name;
+    std::vector<Key> keys;
+    const char* mm;
+    const char* mil;
+  };
+  const auto typed = [](const char* text) {
+    std::vector<Key> keys;
+    for (const QChar c : QString(text)) keys.push_back(CharacterKey(c));
+    return keys;
+  };
+  const Key backspace{Qt::Key_Backspace};
+  const Row rows[] = {
+      {"replaces the selection", typed("5"), "5", "196.85"},
+      {"there and back again", {CharacterKey('1'), backspace}, "", "mm hiba!"},
+      {"minus first", typed("-1"), "-1", "-39.37"},
+      {"point key", typed("1.5"), "1.5", "59.06"},
+      {"comma key", typed("1,5"), "1.5", "59.06"},
+      {"keypad decimal key giving a point",
+       {CharacterKey('1'), Key{Qt::Key_Period, Qt::KeypadModifier, "."}, CharacterKey('5')},
+       "1.5",
+       "59.06"},
+      {"keypad decimal key giving a comma",
+       {CharacterKey('1'), Key{Qt::Key_Comma, Qt::KeypadModifier, ","}, CharacterKey('5')},
+       "1.5",
+       "59.06"},
+      {"exponent", typed("1e5"), "1e5", "3937007.87"},
+      {"letters", typed("12a"), "12a", "mm hiba!"},
+      {"Enter changes nothing", {CharacterKey('7'), Key{Qt::Key_Return}}, "7", "275.59"},
+      {"non-ASCII",
+       {Key{Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xC3\xA9\xE2\x82\xAC")}},
+       "\xC3\xA9\xE2\x82\xAC",
+       "mm hiba!"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Widget(form->Edit_mm)->selectAll();
+    for (const Key& key : row.keys) Press(key);
+    EXPECT_EQ(form->Edit_mm->Text(), S(row.mm));
+    EXPECT_EQ(form->Edit_mil->Text(), S(row.mil));
+  }
+}
+
+TEST_P(WindowTest, KeyRoute) {
+  // What the form's key-down and the field's character events see for each
+  // key, and in which order.
+  struct Row {
+    const char* name;
+    Key key;
+    Log events;
+  };
+  const Row rows[] = {
+      {"digit", CharacterKey('5'), {"down 53", "mm press 53", "mm change", "mil change"}},
+      {"Enter", Key{Qt::Key_Return}, {"down 13", "mm press 13"}},
+      {"keypad Enter", Key{Qt::Key_Enter, Qt::KeypadModifier}, {"down 13", "mm press 13"}},
+      {"Backspace", Key{Qt::Key_Backspace}, {"down 8", "mm press 8", "mm change", "mil change"}},
+      {"Delete has no character", Key{Qt::Key_Delete}, {"down 46", "mm change", "mil change"}},
+      {"Left has no character", Key{Qt::Key_Left}, {"down 37"}},
+      {"Ctrl+A", Key{Qt::Key_A, Qt::ControlModifier}, {"down 17 +4", "down 65 +4", "mm press 1"}},
+      {"Alt held", Key{Qt::Key_Home, Qt::AltModifier}, {"down 18 +2", "down 36 +2"}},
+      {"keypad decimal",
+       Key{Qt::Key_Period, Qt::KeypadModifier, "."},
+       {"down 110", "mm press 46", "mm change", "mil change"}},
+      {"Ctrl+Tab reaches the form",
+       Key{Qt::Key_Tab, Qt::ControlModifier},
+       {"down 17 +4", "down 9 +4"}},
+      {"Tab does not", Key{Qt::Key_Tab}, {"mil enter"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Widget(form->Edit_mm)->setFocus();
+    Widget(form->Edit_mm)->setText(Q("2.54"));
+    Widget(form->Edit_mm)->selectAll();
+    log.clear();
+    Press(row.key);
+    EXPECT_EQ(log, row.events);
+  }
+}
+
+TEST_P(WindowTest, TabAndShiftTabMoveTheFocusAndSelectTheWholeText) {
+  struct Row {
+    Key key;
+    Edit* to;
+    Log events;
+  };
+  // Shift's own key-down reaches the form; the Tab key does not.
+  const Row rows[] = {
+      {Key{Qt::Key_Tab}, form->Edit_mil, {"mil enter"}},
+      {Key{Qt::Key_Tab}, form->Edit_mm, {"mm enter"}},
+      {Key{Qt::Key_Backtab, Qt::ShiftModifier}, form->Edit_mil, {"down 16 +1", "mil enter"}},
+      {Key{Qt::Key_Backtab, Qt::ShiftModifier}, form->Edit_mm, {"down 16 +1", "mm enter"}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.events.back());
+    Widget(Focused())->setCursorPosition(1);  // a caret inside the text, nothing selected
+    log.clear();
+    Press(row.key);
+    EXPECT_EQ(Focused(), row.to);
+    EXPECT_TRUE(WhollySelected(row.to));
+    EXPECT_EQ(log, row.events);
+  }
+}
+
+TEST_P(WindowTest, EnteringByMouse) {
+  QLineEdit* mil = Widget(form->Edit_mil);
+  const QPoint inside(100, 37);
+  // A left click puts the caret at the click and selects nothing.
+  QTest::mouseClick(mil, Qt::LeftButton, Qt::NoModifier, inside);
+  EXPECT_EQ(Focused(), form->Edit_mil);
+  EXPECT_EQ(form->Edit_mil->SelLength(), 0);
+  EXPECT_EQ(mil->cursorPosition(), mil->cursorPositionAt(inside));
+  EXPECT_EQ(log, (Log{"mm enter", "mil enter"}));
+  // A click into the field that has the focus enters nothing.
+  log.clear();
+  QTest::mouseClick(mil, Qt::LeftButton, Qt::NoModifier, QPoint(10, 37));
+  EXPECT_TRUE(log.empty());
+
+  // A right click selects the whole text and enters, then the context menu
+  // opens; Escape closes only the menu, and its closing enters nothing.
+  log.clear();
+  QTest::mouseClick(Window()->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                    Widget(form->Edit_mm)->geometry().center());
+  EXPECT_EQ(form->ActiveControl(), form->Edit_mm);
+  EXPECT_TRUE(WhollySelected(form->Edit_mm));
+  EXPECT_EQ(log, Log{"mm enter"});
+  QWidget* menu = QApplication::activePopupWidget();
+  ASSERT_NE(menu, nullptr);
+  QTest::keyClick(menu, Qt::Key_Escape);
+  QTest::qWait(10);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(Focused(), form->Edit_mm);
+  EXPECT_EQ(log, Log{"mm enter"});
+  EXPECT_FALSE(g_application->Terminated());
+}
+
+TEST_P(WindowTest, ReactivationEntersNothing) {
+  EnterMil();
+  Type("3937");
+  EXPECT_EQ(form->Edit_mm->Text(), S("100.00"));
+  Widget(form->Edit_mil)->setSelection(1, 2);
+  log.clear();
+
+  // A menu opens and closes: the field gets a new focus-in.
+  QMenu menu(Window());
+  menu.addAction("x");
+  QTimer::singleShot(0, &menu, [&menu] { menu.close(); });
+  menu.exec(Window()->mapToGlobal(QPoint(5, 5)));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+  // The user works in another window and comes back.
+  QWidget other;
+  other.setGeometry(0, 0, 50, 50);
+  other.show();
+  other.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+  form->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+
+  EXPECT_EQ(Focused(), form->Edit_mil);
+  EXPECT_EQ(form->Edit_mil->Text(), "3937");
+  EXPECT_EQ(form->Edit_mm->Text(), S("100.00"));
+  EXPECT_EQ(form->Edit_mil->SelStart(), 1);
+  EXPECT_EQ(form->Edit_mil->SelLength(), 2);
+  EXPECT_TRUE(log.empty()) << log.front();
+}
+
+TEST_P(WindowTest, EscapeEndsWithOrWithoutShift) {
+  for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+    g_application->impl().terminated = false;
+    Press(Key{Qt::Key_Escape, modifiers});
+    EXPECT_TRUE(g_application->Terminated());
+    EXPECT_EQ(form->Edit_mm->Text(), S("2.54"));
+  }
+}
+
+TEST_P(WindowTest, ClosingTheMainFormEnds) {
+  form->Close();
+  EXPECT_TRUE(g_application->Terminated());
+}
+
+TEST_P(WindowTest, KeyDownCanWithholdTheKeyButNotItsCharacter) {
+  form->OnKeyDown = [](std::uint16_t& key, toolkit::ShiftState) { key = 0; };
+  Widget(form->Edit_mm)->setCursorPosition(0);
+  Press(Key{Qt::Key_Delete});
+  EXPECT_EQ(form->Edit_mm->Text(), S("2.54"));
+  Press(CharacterKey('7'));
+  EXPECT_EQ(form->Edit_mm->Text(), S("72.54"));
+}
+
+TEST_P(WindowTest, KeyPressReplacesTheCharacter) {
+  struct Row {
+    const char* name;
+    Key key;
+    char replacement;
+    const char* text;  // Edit_mm holds "12" with the caret at its end before the key
+  };
+  const Row rows[] = {
+      {"another character", CharacterKey('x'), '3', "123"},
+      {"0 ignores it", CharacterKey('x'), '\0', "12"},
+      {"Backspace", CharacterKey('x'), '\b', "1"},
+      {"an ignored Backspace", Key{Qt::Key_Backspace}, '\0', "12"},
+      {"an ignored Ctrl+V", Key{Qt::Key_V, Qt::ControlModifier}, '\0', "12"},
+      {"Ctrl+V from a letter", CharacterKey('x'), '\x16', "12pasted"},
+      {"a Latin-1 letter", CharacterKey('x'), '\xE9', "12\xC3\xA9"},
+  };
+  QApplication::clipboard()->setText("pasted");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    form->Edit_mm->SetText("12");
+    Widget(form->Edit_mm)->end(false);
+    form->Edit_mm->OnKeyPress = [&row](char& key) { key = row.replacement; };
+    Press(row.key);
+    EXPECT_EQ(form->Edit_mm->Text(), row.text);
+  }
+}
+
+TEST_P(WindowTest, InputMethodTextTakesTheCharacterRoute) {
+  QInputMethodEvent event;
+  event.setCommitString(",");
+  QApplication::sendEvent(Widget(form->Edit_mm), &event);
+  EXPECT_EQ(form->Edit_mm->Text(), S("."));
+  EXPECT_EQ(log, (Log{"mm enter", "mm press 44", "mm change", "mil change"}));
+  EXPECT_EQ(form->Edit_mil->Text(), S(".00"));
+}
+
+TEST_P(WindowTest, PasteRaisesOneChangeAndNoCharacters) {
+  const QString other_separator = GetParam() == '.' ? "1,5" : "1.5";
+  log.clear();
+  Paste(other_separator);
+  EXPECT_EQ(form->Edit_mm->Text(), other_separator.toStdString());
+  EXPECT_EQ(form->Edit_mil->Text(), "mm hiba!");
+  EXPECT_EQ(log, (Log{"down 17 +4", "down 86 +4", "mm press 22", "mm change", "mil change"}));
+}
+
+TEST_P(WindowTest, SetTextWithTheSameTextDoesNothing) {
+  QLineEdit* mm = Widget(form->Edit_mm);
+  Type("25");
+  mm->setSelection(1, 1);
+  log.clear();
+  form->Edit_mm->SetText("25");
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(mm->selectionStart(), 1);
+  EXPECT_EQ(mm->selectionLength(), 1);
+  EXPECT_TRUE(mm->isUndoAvailable());
+  // Case matters.
+  form->Edit_mil->SetText("MM HIBA!");
+  log.clear();
+  form->Edit_mil->SetText("mm hiba!");
+  EXPECT_EQ(log, Log{"mil change"});
+}
+
+TEST_P(WindowTest, SetTextRunsOnChangeOnceInsideTheCall) {
+  std::string text_seen;
+  form->Edit_mil->OnChange = [&] {
+    log.push_back("mil change");
+    text_seen = form->Edit_mil->Text();
+  };
+  log.clear();
+  log.push_back("set");
+  form->Edit_mil->SetText("9");
+  log.push_back("returned");
+  EXPECT_EQ(log, (Log{"set", "mil change", "returned"}));
+  EXPECT_EQ(text_seen, "9");
+
+  // An unfocused field shows the beginning of a long text.
+  const std::string long_text(1000, '7');
+  form->Edit_mil->SetText(long_text);
+  EXPECT_EQ(Widget(form->Edit_mil)->cursorPosition(), 0);
+}
+
+TEST_P(WindowTest, LongAndBadPastesLeaveBothFieldsWorking) {
+  struct Row {
+    const char* name;
+    QString text;
+  };
+  QString megabyte;
+  while (megabyte.size() < (1 << 20)) megabyte += "1234567890,.e-";
+  const Row rows[] = {
+      {"100,000 digits", QString(100000, u'9')},
+      {"a megabyte", megabyte},
+      {"control characters", QString::fromUtf8("1\x01\x02\t\x1b\x7f"
+                                               "5")},
+      {"non-ASCII", QString::fromUtf8("\xD9\xA1\xD9\xA2 \xE2\x80\x8F\xF0\x9F\x98\x80")},
+      {"a lone surrogate", QString(QChar(0xD800))},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Widget(form->Edit_mm)->setFocus();
+    Widget(form->Edit_mm)->selectAll();
+    Paste(row.text);
+    EXPECT_EQ(Widget(form->Edit_mm)->text().size(), row.text.size());  // nothing cut off
+    EXPECT_EQ(form->Edit_mil->Text(), "mm hiba!");
+    // Both fields stay editable.
+    EnterMil();
+    Type("100");
+    EXPECT_EQ(form->Edit_mm->Text(), S("2.54"));
+    Press(Key{Qt::Key_Backtab, Qt::ShiftModifier});
+    Type("1");
+    EXPECT_EQ(form->Edit_mil->Text(), S("39.37"));
+  }
+}
+
+TEST_P(WindowTest, FailureInAHandlerShowsTheErrorBoxAndGoesOn) {
+  struct Row {
+    std::function<void()> fail;
+    QString text;
+  };
+  const Row rows[] = {
+      {[] { throw std::runtime_error("Disk full"); }, "Disk full."},
+      {[] { throw 42; }, "An unexpected failure occurred."},
+  };
+  for (const Row& row : rows) {
+    form->Edit_mm->OnChange = row.fail;
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      title = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      box->button(QMessageBox::Ok)->click();
+    });
+    Type("5");
+    EXPECT_EQ(title.toStdString(), g_application->Title());
+    EXPECT_EQ(text, row.text);
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    // The text stays as it was at the failure, and the next event is served.
+    EXPECT_EQ(form->Edit_mm->Text(), "5");
+    form->Edit_mm->OnChange = [this] { form->Edit_mmChange(); };
+    Type("0");
+    EXPECT_EQ(form->Edit_mil->Text(), S("1968.50"));
+    Widget(form->Edit_mm)->selectAll();
+  }
+}
+
+TEST_P(WindowTest, LayoutAt96PixelsPerInch) {
+  ASSERT_EQ(toolkit::ScreenPixelsPerInch(), 96);
+  EXPECT_EQ(form->ClientWidth(), 362);
+  EXPECT_EQ(form->ClientHeight(), 163);
+  EXPECT_EQ(Window()->minimumSize(), Window()->maximumSize());  // not resizable
+  EXPECT_EQ(form->Caption().substr(0, 13), "mm <-> mil   ");
+  const Qt::WindowFlags flags = Window()->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  EXPECT_EQ(form->Edit_mm->BoundsRect(), (toolkit::Bounds{8, 8, 285, 75}));
+  EXPECT_EQ(form->Edit_mil->BoundsRect(), (toolkit::Bounds{8, 84, 285, 75}));
+  // The labels fit their text in the substitute font, near 54 x 37 and
+  // 41 x 37.
+  struct Row {
+    toolkit::Label* label;
+    toolkit::Bounds near;
+  };
+  for (const Row& row :
+       {Row{form->Label1, {300, 28, 54, 37}}, Row{form->Label2, {300, 92, 41, 37}}}) {
+    const toolkit::Bounds bounds = row.label->BoundsRect();
+    EXPECT_EQ(bounds.Left, row.near.Left);
+    EXPECT_EQ(bounds.Top, row.near.Top);
+    EXPECT_NEAR(bounds.Width, row.near.Width, 2);
+    EXPECT_NEAR(bounds.Height, row.near.Height, 2);
+  }
+  // The 64-pixel text fits the field: "100.00" is narrower than the field.
+  QLineEdit* mil = Widget(form->Edit_mil);
+  EXPECT_EQ(mil->font().family(), "Liberation Sans");
+  EXPECT_EQ(mil->font().pixelSize(), 64);
+  EXPECT_LT(mil->fontMetrics().horizontalAdvance("100.00"), 285 - 8);
+  EXPECT_EQ(mil->palette().color(QPalette::Base), QColor(192, 192, 192));
+  EXPECT_EQ(mil->palette().color(QPalette::Text), QColor(0, 0, 255));
+  EXPECT_EQ(Widget(form->Edit_mm)->palette().color(QPalette::Text), QColor(0, 128, 0));
+}
+
+TEST(Locale, SeparatorFromTheUserLocaleAndTheProcessLocaleIgnored) {
+  // QApplication has set the C library's locale from the environment, a
+  // locale whose decimal point is a comma.
+  ASSERT_STREQ(nl_langinfo(RADIXCHAR), ",");
+  EXPECT_EQ(g_separator_at_start, ',');
+}
+
+TEST(CommandLine, QtOptionsAreNotRead) {
+  // main() passed -reverse, -qwindowtitle and -platform with an unknown
+  // platform; Qt would have refused to start on the last.
+  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+  EXPECT_EQ(QGuiApplication::platformName(), "offscreen");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The user's locale has a decimal comma (compiled into the build tree).
+  setenv("LOCPATH", MMMIL_TEST_LOCALE_DIR, 1);
+  setenv("LC_ALL", "de_DE.UTF-8", 1);
+  // Options that Qt would act on if it read the command line.
+  char reverse[] = "-reverse";
+  char title_option[] = "-qwindowtitle";
+  char title[] = "Wrong";
+  char platform_option[] = "-platform";
+  char platform[] = "no-such-platform";
+  char* arguments[] = {argv[0], reverse, title_option, title, platform_option, platform, nullptr};
+  toolkit::Application application(6, arguments);
+  g_separator_at_start = number_text::DecimalSeparator();
+  application.Initialize();
+  g_application = &application;
+  return RUN_ALL_TESTS();
+}
