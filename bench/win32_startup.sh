@@ -32,22 +32,29 @@ printf 'minimal_window.exe: %d bytes\n' "$(stat -c %s "$minimal")"
 source tests/wine/wine_session.sh
 wine_session_start "$display_number"
 # The probe stays up through all the rounds, so one wineserver serves every
-# start, as on a desktop where Wine is already running. A first start of each loads the DLLs into the page cache.
+# start, as on a desktop where Wine is already running. A first start of each
+# loads the DLLs into the page cache.
 wine "$probe" startup 2 "Minimal window" "$minimal" "mm <-> mil" "$mmmil" >/dev/null
 
 samples=$(wine "$probe" startup "$rounds" "Minimal window" "$minimal" "mm <-> mil" "$mmmil" |
   tr -d '\r')
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+median() {
+  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+minimum() { sort -g | head -1; }
 quartiles() { sort -g | awk '{ v[NR] = $1 } END { printf "%.1f to %.1f", v[int(NR / 4) + 1], v[int(3 * NR / 4) + 1] }'; }
-minimal_ms=$(awk '$2 == 0 { print $3 }' <<<"$samples" | median)
-mmmil_ms=$(awk '$2 == 1 { print $3 }' <<<"$samples" | median)
+times_of() { awk -v p="$1" '$2 == p { print $3 }' <<<"$samples"; }
 # The ratio within each round, where both programs met the same load.
 ratio=$(awk '{ t[$1, $2] = $3 } END { for (r = 0; (r, 0) in t; r++) print t[r, 1] / t[r, 0] }' \
   <<<"$samples" | median)
 printf 'start-up under Wine, %d rounds (ms from CreateProcess to the shown, idle window):\n' \
   "$rounds"
-printf '  minimal Win32 program  median %7.1f  quartiles %s\n' "$minimal_ms" \
-  "$(awk '$2 == 0 { print $3 }' <<<"$samples" | quartiles)"
-printf '  mmmil.exe              median %7.1f  quartiles %s\n' "$mmmil_ms" \
-  "$(awk '$2 == 1 { print $3 }' <<<"$samples" | quartiles)"
-printf '  mmmil / minimal        median of the rounds'"'"' ratios %.3f (goal: at most 1.100)\n' "$ratio"
+printf '                         median  quartiles        fastest\n'
+for program in 0 1; do
+  printf '  %-21s %7.1f  %-15s  %7.1f\n' "$([ "$program" = 0 ] && echo "minimal Win32 program" || echo mmmil.exe)" \
+    "$(times_of $program | median)" "$(times_of $program | quartiles)" "$(times_of $program | minimum)"
+done
+printf '  mmmil / minimal: median of the rounds'"'"' ratios %.3f, fastest to fastest %.3f (goal: at most 1.100)\n' \
+  "$ratio" "$(awk "BEGIN { print $(times_of 1 | minimum) / $(times_of 0 | minimum) }")"
+# The machine's load, which the figures above depend on.
+printf '  load average: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"

@@ -242,6 +242,16 @@ scenario_launch() {
   probe restore "$title"
   expect visible 1 "restored from the task bar"
   expect_fields "2.54" "100.00" 0 "0,4" "the first activation after restoring"
+  # Minimising hides the window; restoring shows it with the same field
+  # focused and enters nothing (an entry would select the whole text).
+  type_text "5"
+  expect_fields "5" "196.85" 0 "1,1" "typed before minimising"
+  probe minimize "$title"
+  expect visible 0 "minimised from the task bar: the window is hidden"
+  expect owner.iconic 1 "minimised from the task bar: the entry is minimised"
+  probe restore "$title"
+  expect visible 1 "restored again"
+  expect_fields "5" "196.85" 0 "1,1" "restored: no entry"
   probe close "$title"
   expect_exit "close after restoring"
 

@@ -9,7 +9,7 @@
 //   window_probe state TITLE              window, owner, focus, children
 //   window_probe colors TITLE             colours on the screen, per child
 //   window_probe broadcast intl|taskbar   WM_SETTINGCHANGE or "TaskbarCreated"
-//   window_probe restore TITLE            Restore, as from the task-bar entry's menu
+//   window_probe restore|minimize TITLE   Restore or Minimize from the task-bar entry
 //   window_probe close TITLE              WM_CLOSE, as from the close button
 //   window_probe lineheight FACE HEIGHT CHARSET   the line height of a font here
 //   window_probe resources EXE            EXE's main icon and version resources
@@ -253,12 +253,13 @@ int Broadcast(const char* what) {
   return 0;
 }
 
-// The owner of the window: the window that carries the task-bar entry.
-int Restore(const char* title) {
+// A command of the task-bar entry's menu, sent to the window's owner, the
+// window that carries the entry.
+int TaskBarCommand(const char* title, WPARAM command) {
   HWND window = FindTopLevel(title, false);
   HWND owner = window ? GetWindow(window, GW_OWNER) : nullptr;
   if (!owner) return 1;
-  PostMessageA(owner, WM_SYSCOMMAND, SC_RESTORE, 0);
+  PostMessageA(owner, WM_SYSCOMMAND, command, 0);
   return 0;
 }
 
@@ -383,10 +384,10 @@ int Startup(int count, int pairs, char** titles_and_exes) {
 }
 
 int Usage() {
-  std::fprintf(
-      stderr,
-      "usage: window_probe "
-      "wait|gone|state|colors|broadcast|restore|close|lineheight|resources|run|startup ...\n");
+  std::fprintf(stderr,
+               "usage: window_probe "
+               "wait|gone|state|colors|broadcast|restore|minimize|close|lineheight|resources|run|"
+               "startup ...\n");
   return 2;
 }
 
@@ -404,7 +405,8 @@ int main(int argc, char** argv) {
   if (command == "colors") return Colors(argv[2]);
   if (command == "broadcast") return Broadcast(argv[2]);
   if (command == "resources") return Resources(argv[2]);
-  if (command == "restore") return Restore(argv[2]);
+  if (command == "restore") return TaskBarCommand(argv[2], SC_RESTORE);
+  if (command == "minimize") return TaskBarCommand(argv[2], SC_MINIMIZE);
   if (command == "close") return Close(argv[2]);
   if (command == "lineheight" && argc == 5) {
     return LineHeight(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
