@@ -23,6 +23,8 @@ wine_session_start() {
   command -v wine >/dev/null || wine_session_fail "wine is not installed"
   WINE_SESSION_DIR=$(mktemp -d "${TMPDIR:-/tmp}/mmmil-wine.XXXXXX")
   trap wine_session_stop EXIT
+  # A test stopped by CTest's time-out or by hand still cleans up.
+  trap 'exit 143' TERM INT HUP
   export WINEPREFIX=$WINE_SESSION_DIR/prefix
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
