@@ -33,6 +33,12 @@ fail() {
   echo "FAIL: $*"
   failed=$((failed + 1))
 }
+# check REASON COMMAND...: records whether COMMAND succeeds.
+check() {
+  local reason=$1
+  shift
+  if "$@"; then pass "$reason"; else fail "$reason"; fi
+}
 
 probe() { wine "$probe" "$@" | tr -d '\r'; }
 
@@ -42,8 +48,8 @@ state_of() { probe state "$title" | sed -n "s/^$1=//p"; }
 # Waits until KEY has VALUE (the program may still be working on the last
 # event), then records the outcome.
 expect() {
-  local key=$1 want=$2 reason=$3 got tries
-  for tries in $(seq 40); do
+  local key=$1 want=$2 reason=$3 got
+  for _ in $(seq 40); do
     got=$(state_of "$key")
     [ "$got" = "$want" ] && break
     sleep 0.1
@@ -106,27 +112,24 @@ check_layout() {
     "child3.text=mil"; do
     if grep -qx -- "$line" <<<"$state"; then pass "layout: $line"; else fail "layout: no $line"; fi
   done
-  grep -q '^window=300,322,' <<<"$state" && pass "layout: outer corner at 300,322" ||
-    fail "layout: $(grep '^window=' <<<"$state")"
+  check "layout: outer corner at 300,322 ($(grep '^window=' <<<"$state"))" \
+    grep -q '^window=300,322,' <<<"$state"
   # Labels keep their left and top edge and fit their text.
-  grep -q '^child1.rect=300,28,' <<<"$state" && pass "layout: Label1 at 300,28" ||
-    fail "layout: Label1 not at 300,28"
-  grep -q '^child3.rect=300,92,' <<<"$state" && pass "layout: Label2 at 300,92" ||
-    fail "layout: Label2 not at 300,92"
+  check "layout: Label1 at 300,28" grep -q '^child1.rect=300,28,' <<<"$state"
+  check "layout: Label2 at 300,92" grep -q '^child3.rect=300,92,' <<<"$state"
   # The owner of zero size carries the task-bar entry.
   local owner
   owner=$(sed -n 's/^owner.window=//p' <<<"$state")
   IFS=, read -r left top right bottom <<<"$owner"
-  [ "$left" = "$right" ] && [ "$top" = "$bottom" ] && pass "owner of zero size" ||
-    fail "owner has the size of $owner"
+  check "owner of zero size ($owner)" test "$left,$top" = "$right,$bottom"
   # The dialog frame: caption and system menu; no sizing border, no minimise
   # or maximise box; WS_EX_DLGMODALFRAME (no icon in the caption).
   local style exstyle
   style=$(sed -n 's/^style=//p' <<<"$state")
   exstyle=$(sed -n 's/^exstyle=//p' <<<"$state")
-  ((style & 0x00C00000)) && ((style & 0x00080000)) && ! ((style & 0x00070000)) &&
-    pass "frame: caption and system menu only ($style)" || fail "frame: style $style"
-  ((exstyle & 0x1)) && pass "frame: dialog frame ($exstyle)" || fail "frame: exstyle $exstyle"
+  check "frame: caption and system menu only ($style)" \
+    test $((style & 0x00CF0000)) -eq $((0x00C80000))
+  check "frame: dialog frame ($exstyle)" test $((exstyle & 0x1)) -eq 1
 }
 
 check_colors() {
@@ -158,8 +161,7 @@ scenario_point() {
   expect_fields "5.00" "196.85" 2 "0,6" "Tab"
   local mm_green
   mm_green=$(probe colors "$title" | sed -n 's/^child0.ink=//p')
-  [ "$mm_green" = "008000" ] && pass "colours: Edit_mm text green" ||
-    fail "colours: Edit_mm text $mm_green"
+  check "colours: Edit_mm text green ($mm_green)" test "$mm_green" = "008000"
   keys shift+Tab
   expect_fields "5.00" "196.85" 0 "0,4" "Shift+Tab"
   keys Tab
@@ -179,8 +181,7 @@ scenario_point() {
   expect child2.text "mm hiba!" "entering Edit_mm re-derives Edit_mil"
   local selection
   selection=$(state_of child0.selection)
-  [ "${selection%,*}" = "${selection#*,}" ] && pass "left click selects nothing ($selection)" ||
-    fail "left click selected $selection"
+  check "left click selects nothing ($selection)" test "${selection%,*}" = "${selection#*,}"
 
   # A right click on the other field enters it with its text selected, then
   # opens the context menu; Escape closes only the menu.
@@ -270,8 +271,7 @@ scenario_dpi() {
   local measured h
   measured=$(probe lineheight "MS Sans Serif" -14 1)
   h=$(sed -n 's/^lineheight=//p' <<<"$measured")
-  grep -qx "pixels_per_inch=120" <<<"$measured" && pass "the prefix has 120 pixels per inch" ||
-    fail "pixels per inch: $measured"
+  check "the prefix has 120 pixels per inch" grep -qx "pixels_per_inch=120" <<<"$measured"
   start_program
   # n * H / 13 to the nearest integer, halves away from zero.
   scaled() { echo $((($1 * h * 2 + 13) / 26)); }
@@ -279,7 +279,7 @@ scenario_dpi() {
   expect child0.rect "$(scaled 8),$(scaled 8),$(scaled 293),$(scaled 83)" "Edit_mm scaled"
   local window
   window=$(state_of window)
-  [ "${window%,*,*}" = "300,322" ] && pass "position not scaled" || fail "window at $window"
+  check "position not scaled ($window)" test "${window%,*,*}" = "300,322"
   screenshot start-120dpi
   keys Escape
   expect_exit "Escape at 120 pixels per inch"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # A Wine session for one test, to be sourced by a bash script:
 #
 #   source tests/wine/wine_session.sh
@@ -54,8 +55,7 @@ wine_session_start_display() {
     >"$WINE_SESSION_DIR/xvfb.log" 2>&1 &
   WINE_SESSION_PIDS+=($!)
   export DISPLAY=":$number"
-  local tries
-  for tries in $(seq 100); do
+  for _ in $(seq 100); do
     [ -S "/tmp/.X11-unix/X$number" ] && break
     sleep 0.05
   done
