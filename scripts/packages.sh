@@ -4,6 +4,16 @@
 # Packages that building and testing the core needs.
 CORE_PACKAGES=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev)
 
+# Packages that the window needs: Qt 6 Widgets (with Qt Test and the
+# offscreen and X11 platform plugins) and the Liberation fonts that stand in
+# for "Arial" and "MS Sans Serif".
+GUI_PACKAGES=(qt6-base-dev qt6-qpa-plugins fonts-liberation)
+
+# Packages that the window tests need besides: the locale sources for a test
+# locale with a decimal comma, and a real X server with a window manager,
+# key events, clipboard access and window inspection.
+GUI_TEST_PACKAGES=(locales xvfb xauth openbox xdotool xclip x11-utils)
+
 # The Windows build: mingw-w64 and GoogleTest's sources for the cross build;
 # Wine (64-bit only), its own fonts and the fonts it maps Arial to, to run the
 # programs; Xvfb, a window manager and xdotool for the window tests.

@@ -2,11 +2,13 @@
 # Builds mmmil and runs every test: the release build, then the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, then the Windows build
 # (mingw-w64) with its tests under Wine. Installs any missing Debian packages
-# first.
+# first. Needs no display: the window tests use Qt's offscreen platform, and
+# the X11 session test and the Wine window tests start their own X servers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-ensure_packages "${CORE_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
+ensure_packages "${CORE_PACKAGES[@]}" "${GUI_PACKAGES[@]}" "${GUI_TEST_PACKAGES[@]}" \
+  "${WINDOWS_PACKAGES[@]}"
 
 jobs=$(nproc)
 
@@ -14,6 +16,10 @@ cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMMMIL_BUILD_BENCH=ON
 cmake --build build/release -j"$jobs"
 ctest --test-dir build/release --output-on-failure -j"$jobs"
 
+# The sanitizer build includes the window: the toolkit's object lifetimes are
+# what it checks best. Leaks that LeakSanitizer finds inside system libraries
+# under Qt are suppressed by name, nothing else.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt:print_suppressions=0"
 cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DMMMIL_SANITIZE=ON
 cmake --build build/sanitize -j"$jobs"
 ctest --test-dir build/sanitize --output-on-failure -j"$jobs"

@@ -185,8 +185,15 @@ Edit::Edit(Form& owner, const EditProperties& properties) : impl_(std::make_uniq
   widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   widget->setFont(qt::ToQFont(properties.EditFont));
   QPalette palette = widget->palette();
-  palette.setColor(QPalette::Base, qt::ToQColor(properties.BackgroundColor));
-  palette.setColor(QPalette::Text, qt::ToQColor(properties.EditFont.FontColor));
+  const QColor background = qt::ToQColor(properties.BackgroundColor);
+  const QColor text = qt::ToQColor(properties.EditFont.FontColor);
+  palette.setColor(QPalette::Base, background);
+  palette.setColor(QPalette::Text, text);
+  // The selection shows only while the window is active: Qt keeps it when
+  // the window loses the activation, and drawn in the inactive colours below
+  // it cannot be seen.
+  palette.setColor(QPalette::Inactive, QPalette::Highlight, background);
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
   widget->setPalette(palette);
   const Bounds& bounds = properties.BoundsRect;
   widget->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);

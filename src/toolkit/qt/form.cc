@@ -1,6 +1,8 @@
 // Form and Label on Qt 6: the top-level window and its components.
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <algorithm>
 
 #include "toolkit/qt/qt_backend.h"
@@ -58,8 +60,12 @@ void Form::SetProperties(const FormProperties& properties) {
   widget.setFont(qt::ToQFont(properties.WindowFont));
   impl_->window_font = properties.WindowFont;
   impl_->key_preview = properties.KeyPreview;
-  // The outer corner of the frame, not the client area's.
-  widget.move(properties.Left, properties.Top);
+  // The outer corner of the frame, not the client area's, in the screen's
+  // own pixels: where Qt scales the layout by itself (a device pixel ratio
+  // above 1), it would scale the position too.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
+  widget.move(qRound(properties.Left / ratio), qRound(properties.Top / ratio));
 }
 
 Label& Form::AddLabel(const LabelProperties& properties) {

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Start-up, memory and keystroke cost of mmmil's window against minimal Qt 6
+# programs with the same widgets, all built in this run (Release).
+#
+#   bash bench/gui/run_gui_bench.sh [ROUNDS]
+#
+# Start-up: from just before exec to the window mapped, and to its mil field
+# painted (a pixel of its silver background on the screen), under Xvfb on
+# the first free display of :91 to :95 without a window manager; resident
+# memory 300 ms after that. The two programs start in turn, ROUNDS times each
+# (default 21); the medians are compared.
+# Keystrokes: mean time of one keystroke with repainting, offscreen, ROUNDS
+# runs of each program in turn; the medians are compared.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/packages.sh
+ensure_packages "${CORE_PACKAGES[@]}" "${GUI_PACKAGES[@]}" xvfb libx11-dev
+
+rounds=${1:-21}
+build=build/bench-gui
+cmake -S bench/gui -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target mmmil minimal_window startup_probe keystroke_bench \
+  >/dev/null
+
+work=$(mktemp -d)
+server_pid=''
+cleanup() {
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+for number in 91 92 93 94 95; do
+  [ -e "/tmp/.X${number}-lock" ] && continue
+  mkfifo "$work/ready"
+  Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/ready" \
+    2>/dev/null &
+  server_pid=$!
+  if read -r -t 20 ready <"$work/ready" && [ "$ready" = "$number" ]; then
+    export DISPLAY=":$number"
+    break
+  fi
+  kill "$server_pid" 2>/dev/null || true
+  server_pid=''
+  rm -f "$work/ready"
+done
+[ -n "$server_pid" ] || { echo "no free X display among :91 to :95" >&2; exit 1; }
+
+median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# A pixel of the mil field's silver background, on a screen without a window
+# manager (the client area at 300, 322).
+probe=("$build/startup_probe" 550 422 c0c0c0)
+mmmil=$build/mmmil/src/main_window/mmmil
+minimal=$build/minimal_window
+for program in "$mmmil" "$minimal"; do "${probe[@]}" "$program" >/dev/null; done  # warm caches
+for round in $(seq "$rounds"); do
+  LC_ALL=C.UTF-8 "${probe[@]}" "$mmmil" >>"$work/mmmil.txt"
+  LC_ALL=C.UTF-8 "${probe[@]}" "$minimal" >>"$work/minimal.txt"
+done
+for round in $(seq "$rounds"); do
+  "$build/keystroke_bench" mmmil 2000 >>"$work/keys_mmmil.txt"
+  "$build/keystroke_bench" minimal 2000 >>"$work/keys_minimal.txt"
+done
+
+minimum() { sort -g | head -n 1; }
+
+report() {  # name column file_mmmil file_minimal unit
+  local ours theirs ours_min theirs_min
+  ours=$(awk -v c="$2" '{ print $c }' "$3" | median)
+  theirs=$(awk -v c="$2" '{ print $c }' "$4" | median)
+  ours_min=$(awk -v c="$2" '{ print $c }' "$3" | minimum)
+  theirs_min=$(awk -v c="$2" '{ print $c }' "$4" | minimum)
+  awk -v n="$1" -v a="$ours" -v b="$theirs" -v c="$ours_min" -v d="$theirs_min" -v u="$5" \
+    'BEGIN { printf "%-27s %9.2f %9.2f %-3s ratio %.3f   best %9.2f %9.2f ratio %.3f\n",
+             n, a, b, u, a / b, c, d, c / d }'
+}
+echo "$rounds rounds each; medians: mmmil, minimal Qt, ratio; best: mmmil, minimal Qt, ratio"
+report "exec to window mapped" 1 "$work/mmmil.txt" "$work/minimal.txt" ms
+report "exec to window painted" 2 "$work/mmmil.txt" "$work/minimal.txt" ms
+report "CPU time to painted" 5 "$work/mmmil.txt" "$work/minimal.txt" ms
+report "resident memory" 3 "$work/mmmil.txt" "$work/minimal.txt" KiB
+report "one keystroke (offscreen)" 1 "$work/keys_mmmil.txt" "$work/keys_minimal.txt" us
+echo "exit codes of mmmil on SIGTERM: $(awk '{ print $4 }' "$work/mmmil.txt" | sort -u | tr '\n' ' ')"

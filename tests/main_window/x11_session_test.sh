@@ -1,0 +1,197 @@
+#!/usr/bin/env bash
+# Runs mmmil on a real X server as a user would: Xvfb with the openbox window
+# manager, real key events from xdotool, both fields read back through the
+# clipboard. Checks the window's title, position, size and icon, the
+# conversion while typing, Tab and Shift+Tab, and that Escape, Alt+F4 and
+# SIGTERM each end the program with exit code 0.
+#
+# Usage: x11_session_test.sh PATH_TO_MMMIL
+# Starts and stops its own X server on the first free display of :91 to :95.
+set -euo pipefail
+
+program=$1
+readonly caption='mm <-> mil   by the mmmil authors   V2007-10-21.'
+work=$(mktemp -d)
+server_pid=''
+manager_pid=''
+program_pid=''
+
+cleanup() {
+  local pid
+  for pid in "$program_pid" "$manager_pid" "$server_pid"; do
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+      kill "$pid" 2>/dev/null || true
+      wait "$pid" 2>/dev/null || true
+    fi
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Polls a command until it succeeds, for up to 20 seconds.
+wait_for() {
+  local tries
+  for tries in $(seq 200); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    sleep 0.1
+  done
+  fail "timed out waiting for: $*"
+}
+
+start_server() {
+  local number
+  for number in 91 92 93 94 95; do
+    [ -e "/tmp/.X${number}-lock" ] && continue
+    mkfifo "$work/ready"
+    # With -displayfd the server writes the display number once it accepts
+    # clients.
+    Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+      3>"$work/ready" 2>"$work/xvfb.log" &
+    server_pid=$!
+    local ready=''
+    if read -r -t 20 ready <"$work/ready" && [ "$ready" = "$number" ]; then
+      export DISPLAY=":$number"
+      return 0
+    fi
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+    server_pid=''
+    rm -f "$work/ready"
+  done
+  fail "no free X display among :91 to :95"
+}
+
+start_window_manager() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  manager_pid=$!
+  wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+}
+
+# Starts mmmil with the given arguments (and the environment in
+# program_environment) and waits for its window to be mapped and focused;
+# sets window.
+program_environment=()
+start_program() {
+  env LC_ALL=C.UTF-8 "${program_environment[@]}" "$program" "$@" >"$work/program.log" 2>&1 &
+  program_pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program_pid" --name 'mm <-> mil') ||
+    fail "no window"
+  window=$(echo "$window" | head -n 1)
+  wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = '$window' ]"
+}
+
+# Waits for the program to end; checks the exit code.
+expect_exit_zero() {
+  local how=$1 code=0 tries
+  for tries in $(seq 200); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "$how did not end the program"
+  wait "$program_pid" || code=$?
+  program_pid=''
+  [ "$code" -eq 0 ] || fail "$how: exit code $code"
+  echo "ok: $how ends with exit code 0"
+}
+
+keys() { xdotool key --delay 40 "$@"; }
+type_text() { xdotool type --delay 60 "$1"; }
+
+# The focused field's whole text, through the clipboard.
+focused_text() {
+  printf 'stale' | xclip -selection clipboard -i
+  keys ctrl+a ctrl+c
+  local text tries
+  for tries in $(seq 50); do
+    text=$(xclip -selection clipboard -o 2>/dev/null || true)
+    [ "$text" != 'stale' ] && break
+    sleep 0.1
+  done
+  printf '%s' "$text"
+}
+
+expect_equal() {
+  [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
+  echo "ok: $1 = '$3'"
+}
+
+start_server
+start_window_manager
+
+# Qt's own options on the command line change nothing.
+start_program -qwindowtitle Wrong -qwindowgeometry 100x100+0+0 -reverse
+expect_equal "title" "$(xdotool getwindowname "$window")" "$caption"
+
+# The outer top-left corner of the frame, and the size of the client area.
+outer_position() {
+  local extents frame_left frame_top client_x client_y
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //')
+  frame_left=$(echo "$extents" | cut -d, -f1 | tr -d ' ')
+  frame_top=$(echo "$extents" | cut -d, -f3 | tr -d ' ')
+  client_x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print $4}')
+  client_y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $4}')
+  echo "$((client_x - frame_left)),$((client_y - frame_top))"
+}
+client_size() {
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  echo "${WIDTH}x${HEIGHT}"
+}
+
+expect_equal "outer position" "$(outer_position)" "300,322"
+expect_equal "client size" "$(client_size)" "362x163"
+# The frame cannot be resized.
+xdotool windowsize "$window" 500 300
+sleep 0.3
+expect_equal "client size after a resize request" "$(client_size)" "362x163"
+expect_equal "window icon" "$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | head -n 1)" \
+  "Icon (32 x 32)"
+expect_equal "window class" "$(xprop -id "$window" WM_CLASS | sed 's/.*= //')" '"mmmil", "mmmil"'
+
+# The seed is selected: typing replaces it.
+type_text 5
+expect_equal "mm after typing 5" "$(focused_text)" "5"
+keys Tab
+expect_equal "mil" "$(focused_text)" "196.85"
+type_text 1000
+keys shift+Tab
+expect_equal "mm after 1000 mil" "$(focused_text)" "25.40"
+keys Tab
+# Entering the mil field re-derived it from the millimetres.
+expect_equal "mil after re-entry" "$(focused_text)" "1000.00"
+type_text 'abc'
+keys shift+Tab
+expect_equal "mm after a bad mil text" "$(focused_text)" "mil hiba!"
+keys Escape
+expect_exit_zero "Escape"
+
+start_program
+keys alt+F4
+expect_exit_zero "Alt+F4"
+
+start_program
+kill -TERM "$program_pid"
+expect_exit_zero "SIGTERM"
+
+# A screen of 120 pixels per inch: the window's font becomes 14 pixels, whose
+# line height of 16 scales the layout by 16/13; the position stays.
+program_environment=(QT_ENABLE_HIGHDPI_SCALING=0 QT_FONT_DPI=120)
+start_program
+expect_equal "client size at 120 ppi" "$(client_size)" "446x201"
+expect_equal "outer position at 120 ppi" "$(outer_position)" "300,322"
+keys Escape
+expect_exit_zero "Escape at 120 ppi"
+# Where Qt scales the layout by itself (by 1.25 here), the position stays,
+# within the pixel that Qt's own rounding of 322 / 1.25 * 1.25 gives.
+program_environment=(QT_FONT_DPI=120)
+start_program
+position=$(outer_position)
+[ "${position%,*}" = 300 ] && [ "${position#*,}" -ge 321 ] && [ "${position#*,}" -le 323 ] ||
+  fail "outer position under Qt's scaling: $position"
+echo "ok: outer position under Qt's scaling = '$position'"
+keys Escape
+expect_exit_zero "Escape under Qt's scaling"
