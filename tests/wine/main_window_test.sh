@@ -253,8 +253,8 @@ scenario_launch() {
   probe restore "$title"
   expect visible 1 "restored again"
   expect_fields "5" "196.85" 0 "1,1" "restored: no entry"
-  probe close "$title"
-  expect_exit "close after restoring"
+  probe taskbar-close "$title"
+  expect_exit "Close in the task-bar entry's menu"
 
   # The end of the session: the program agrees and ends with exit code 0.
   start_program

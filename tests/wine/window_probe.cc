@@ -9,7 +9,9 @@
 //   window_probe state TITLE              window, owner, focus, children
 //   window_probe colors TITLE             colours on the screen, per child
 //   window_probe broadcast intl|taskbar   WM_SETTINGCHANGE or "TaskbarCreated"
-//   window_probe restore|minimize TITLE   Restore or Minimize from the task-bar entry
+//   window_probe restore|minimize|taskbar-close TITLE
+//                                         Restore, Minimize or Close from the
+//                                         task-bar entry's menu
 //   window_probe close TITLE              WM_CLOSE, as from the close button
 //   window_probe lineheight FACE HEIGHT CHARSET   the line height of a font here
 //   window_probe resources EXE            EXE's main icon and version resources
@@ -386,7 +388,8 @@ int Startup(int count, int pairs, char** titles_and_exes) {
 int Usage() {
   std::fprintf(stderr,
                "usage: window_probe "
-               "wait|gone|state|colors|broadcast|restore|minimize|close|lineheight|resources|run|"
+               "wait|gone|state|colors|broadcast|restore|minimize|taskbar-close|close|lineheight|"
+               "resources|run|"
                "startup ...\n");
   return 2;
 }
@@ -407,6 +410,7 @@ int main(int argc, char** argv) {
   if (command == "resources") return Resources(argv[2]);
   if (command == "restore") return TaskBarCommand(argv[2], SC_RESTORE);
   if (command == "minimize") return TaskBarCommand(argv[2], SC_MINIMIZE);
+  if (command == "taskbar-close") return TaskBarCommand(argv[2], SC_CLOSE);
   if (command == "close") return Close(argv[2]);
   if (command == "lineheight" && argc == 5) {
     return LineHeight(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
