@@ -40,8 +40,14 @@ wine_session_start() {
   wineboot -i >"$WINE_SESSION_DIR/wineboot.log" 2>&1 ||
     wine_session_fail "wineboot failed: $(cat "$WINE_SESSION_DIR/wineboot.log")"
   if [ -n "$display_number" ]; then
-    # Wine draws caption, frame and system menu itself, as Windows does.
+    # Wine draws caption, frame and system menu itself, as Windows does, in
+    # its own fonts (package fonts-wine: Tahoma, Marlett for the caption
+    # buttons, MS Sans Serif), which it finds in the system's font folder.
     wine_reg_set 'HKCU\Software\Wine\X11 Driver' Decorated N
+    local fonts=/usr/share/wine/fonts
+    if [ -d "$fonts" ]; then
+      ln -sf "$fonts"/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+    fi
   fi
 }
 
