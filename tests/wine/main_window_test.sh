@@ -61,7 +61,7 @@ expect() {
 expect_fields() {
   local mm=$1 mil=$2 focus=$3 selection=$4 reason=$5
   expect child0.text "$mm" "$reason"
-  expect child2.text "$mil" "$reason"
+  expect child1.text "$mil" "$reason"
   expect focus "$focus" "$reason"
   expect "child$focus.selection" "$selection" "$reason"
 }
@@ -106,17 +106,13 @@ check_layout() {
   local state
   state=$(probe state "$title")
   local line
-  for line in "title=mm <-> mil   by the mmmil authors   V2007-10-21." "client=362,163" "owner=1" "owner.title=mmmil" "owner.visible=1" \
-    "children=4" "child0.class=Edit" "child0.rect=8,8,293,83" "child1.class=Static" \
-    "child1.text=mm" "child2.class=Edit" "child2.rect=8,84,293,159" "child3.class=Static" \
-    "child3.text=mil"; do
+  for line in "title=mm <-> mil   by the mmmil authors   V2007-10-21." "client=362,163" \
+    "owner=1" "owner.title=mmmil" "owner.visible=1" "children=2" "child0.class=Edit" \
+    "child0.rect=8,8,293,83" "child1.class=Edit" "child1.rect=8,84,293,159"; do
     if grep -qx -- "$line" <<<"$state"; then pass "layout: $line"; else fail "layout: no $line"; fi
   done
   check "layout: outer corner at 300,322 ($(grep '^window=' <<<"$state"))" \
     grep -q '^window=300,322,' <<<"$state"
-  # Labels keep their left and top edge and fit their text.
-  check "layout: Label1 at 300,28" grep -q '^child1.rect=300,28,' <<<"$state"
-  check "layout: Label2 at 300,92" grep -q '^child3.rect=300,92,' <<<"$state"
   # The owner of zero size carries the task-bar entry.
   local owner
   owner=$(sed -n 's/^owner.window=//p' <<<"$state")
@@ -132,17 +128,32 @@ check_layout() {
   check "frame: dialog frame ($exstyle)" test $((exstyle & 0x1)) -eq 1
 }
 
+# Colours of a rectangle of the client area.
+area() { probe area "$title" "$@"; }
+
 check_colors() {
   local colors btnface
   colors=$(probe colors "$title")
   btnface=$(sed -n 's/^btnface=//p' <<<"$colors")
   local line
-  # Edit_mil is not focused: silver field, blue text. Labels: window text
-  # colour over the face colour of the scheme.
-  for line in "child2.background=C0C0C0" "child2.ink=0000FF" "child1.background=$btnface" \
-    "child1.ink=000000" "child3.background=$btnface" "child3.ink=000000"; do
+  # Edit_mil is not focused: silver field, blue text.
+  for line in "child1.background=C0C0C0" "child1.ink=0000FF"; do
     if grep -qx -- "$line" <<<"$colors"; then pass "colours: $line"; else fail "colours: no $line"; fi
   done
+  # The labels "mm" at 300,28 and "mil" at 300,92: window text over the face
+  # colour of the scheme; nothing drawn between and beside them.
+  local label
+  for label in "300 28 60 40" "300 92 60 40"; do
+    # shellcheck disable=SC2086
+    colors=$(area $label)
+    check "colours: label at ${label% * *} on the face colour" \
+      grep -qx "area.background=$btnface" <<<"$colors"
+    check "colours: label at ${label% * *} in black" grep -qx "area.ink=000000" <<<"$colors"
+    check "colours: label at ${label% * *} drawn" \
+      test "$(sed -n 's/^area.ink_pixels=//p' <<<"$colors")" -gt 100
+  done
+  colors=$(area 296 70 66 16)
+  check "colours: nothing drawn between the labels" grep -qx "area.ink_pixels=0" <<<"$colors"
 }
 
 scenario_point() {
@@ -158,36 +169,36 @@ scenario_point() {
   expect_fields "5" "196.85" 0 "1,1" "5 replaces the selection"
   keys Tab
   # Entering Edit_mil selects its text and re-derives Edit_mm from it.
-  expect_fields "5.00" "196.85" 2 "0,6" "Tab"
+  expect_fields "5.00" "196.85" 1 "0,6" "Tab"
   local mm_green
   mm_green=$(probe colors "$title" | sed -n 's/^child0.ink=//p')
   check "colours: Edit_mm text green ($mm_green)" test "$mm_green" = "008000"
   keys shift+Tab
   expect_fields "5.00" "196.85" 0 "0,4" "Shift+Tab"
   keys Tab
-  expect_fields "5.00" "196.85" 2 "0,6" "Tab again"
+  expect_fields "5.00" "196.85" 1 "0,6" "Tab again"
 
   type_text "1,5"
-  expect_fields ".04" "1.5" 2 "3,3" "',' typed under '.' gives '.'"
+  expect_fields ".04" "1.5" 1 "3,3" "',' typed under '.' gives '.'"
   keys BackSpace BackSpace
   type_text ".25"
-  expect_fields ".03" "1.25" 2 "4,4" "'.' typed under '.' stays '.'"
+  expect_fields ".03" "1.25" 1 "4,4" "'.' typed under '.' stays '.'"
   keys KP_Decimal
-  expect_fields "mil hiba!" "1.25." 2 "5,5" "the keypad's decimal key is mapped too"
+  expect_fields "mil hiba!" "1.25." 1 "5,5" "the keypad's decimal key is mapped too"
 
   # A left click puts the caret where it lands and selects nothing.
   click_child 0 1
   expect focus 0 "left click into Edit_mm"
-  expect child2.text "mm hiba!" "entering Edit_mm re-derives Edit_mil"
+  expect child1.text "mm hiba!" "entering Edit_mm re-derives Edit_mil"
   local selection
   selection=$(state_of child0.selection)
   check "left click selects nothing ($selection)" test "${selection%,*}" = "${selection#*,}"
 
   # A right click on the other field enters it with its text selected, then
   # opens the context menu; Escape closes only the menu.
-  click_child 2 3
-  expect focus 2 "right click into Edit_mil"
-  expect child2.selection "0,8" "right click selects the whole text"
+  click_child 1 3
+  expect focus 1 "right click into Edit_mil"
+  expect child1.selection "0,8" "right click selects the whole text"
   keys Escape
   sleep 0.5
   if kill -0 "$program_pid" 2>/dev/null; then
@@ -195,7 +206,7 @@ scenario_point() {
   else
     fail "Escape in the context menu ended the program"
   fi
-  expect focus 2 "the menu closed"
+  expect focus 1 "the menu closed"
 
   keys Escape
   expect_exit "Escape"
@@ -210,7 +221,7 @@ scenario_comma() {
   expect_fields "1,5" "59,06" 0 "3,3" "'.' typed under ',' gives ','"
   keys Tab
   # Entering Edit_mil re-derives Edit_mm from 59,06 mils.
-  expect_fields "1,50" "59,06" 2 "0,5" "Tab under ','"
+  expect_fields "1,50" "59,06" 1 "0,5" "Tab under ','"
   keys alt+F4
   expect_exit "Alt+F4"
 }

@@ -8,6 +8,7 @@
 //   window_probe gone TITLE [SECONDS]     wait until no such window exists
 //   window_probe state TITLE              window, owner, focus, children
 //   window_probe colors TITLE             colours on the screen, per child
+//   window_probe area TITLE X Y W H       colours of a rectangle of the client area
 //   window_probe broadcast intl|taskbar   WM_SETTINGCHANGE or "TaskbarCreated"
 //   window_probe restore|minimize|taskbar-close TITLE
 //                                         Restore, Minimize or Close from the
@@ -241,6 +242,17 @@ int Colors(const char* title) {
   return 0;
 }
 
+int Area(const char* title, int left, int top, int width, int height) {
+  HWND window = FindTopLevel(title, true);
+  if (!window) return 1;
+  POINT origin{left, top};
+  ClientToScreen(window, &origin);
+  PrintColors("area", RECT{origin.x, origin.y, origin.x + width, origin.y + height});
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  std::printf("btnface=%02X%02X%02X\n", GetRValue(face), GetGValue(face), GetBValue(face));
+  return 0;
+}
+
 int Broadcast(const char* what) {
   DWORD_PTR result;
   if (std::strcmp(what, "intl") == 0) {
@@ -386,11 +398,12 @@ int Startup(int count, int pairs, char** titles_and_exes) {
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: window_probe "
-               "wait|gone|state|colors|broadcast|restore|minimize|taskbar-close|close|lineheight|"
-               "resources|run|"
-               "startup ...\n");
+  std::fprintf(
+      stderr,
+      "usage: window_probe "
+      "wait|gone|state|colors|area|broadcast|restore|minimize|taskbar-close|close|lineheight|"
+      "resources|run|"
+      "startup ...\n");
   return 2;
 }
 
@@ -406,6 +419,10 @@ int main(int argc, char** argv) {
   if (command == "gone") return WaitFor(argv[2], seconds, false) ? 0 : 1;
   if (command == "state") return State(argv[2]);
   if (command == "colors") return Colors(argv[2]);
+  if (command == "area" && argc == 7) {
+    return Area(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                std::atoi(argv[6]));
+  }
   if (command == "broadcast") return Broadcast(argv[2]);
   if (command == "resources") return Resources(argv[2]);
   if (command == "restore") return TaskBarCommand(argv[2], SC_RESTORE);

@@ -1,6 +1,7 @@
 // Form and Label on Win32: the form's window with its dialog frame, owned by
 // the application's window; focus on activation; the fields' change
-// notifications and colours; labels as static controls.
+// notifications and colours; labels drawn by the form itself, without windows
+// of their own.
 #include <algorithm>
 #include <exception>
 
@@ -20,13 +21,6 @@ Form::Impl* FormOf(HWND window) {
 Edit::Impl* FieldOf(const Form::Impl& form, HWND child) {
   for (const auto& edit : form.edits) {
     if (edit->impl().window == child && child != nullptr) return &edit->impl();
-  }
-  return nullptr;
-}
-
-const Label::Impl* LabelOf(const Form::Impl& form, HWND child) {
-  for (const auto& label : form.labels) {
-    if (label->impl().window == child && child != nullptr) return &label->impl();
   }
   return nullptr;
 }
@@ -65,13 +59,24 @@ LRESULT FormMessage(Form::Impl& form, HWND window, UINT message, WPARAM wparam, 
         SetBkColor(dc, ToColorRef(edit->properties.BackgroundColor));
         return reinterpret_cast<LRESULT>(edit->background);
       }
-      if (const Label::Impl* label = LabelOf(form, child)) {
-        // Drawn over the form's own background.
-        SetTextColor(dc, ToColorRef(label->properties.LabelFont.FontColor));
-        SetBkColor(dc, ToColorRef(form.properties.BackgroundColor));
-        return reinterpret_cast<LRESULT>(form.background);
-      }
       break;
+    }
+    case WM_PAINT: {
+      // The labels: each on one line at its top left, over the form's
+      // background, in its font and colour.
+      PAINTSTRUCT paint;
+      HDC dc = BeginPaint(window, &paint);
+      SetBkMode(dc, TRANSPARENT);
+      for (const auto& label : form.labels) {
+        const Label::Impl& impl = label->impl();
+        const LabelProperties& p = impl.properties;
+        HGDIOBJ previous = SelectObject(dc, impl.font.Get());
+        SetTextColor(dc, ToColorRef(p.LabelFont.FontColor));
+        TextOutA(dc, p.Left, p.Top, p.Caption, lstrlenA(p.Caption));
+        SelectObject(dc, previous);
+      }
+      EndPaint(window, &paint);
+      return 0;
     }
     case WM_ERASEBKGND: {
       RECT client;
@@ -159,14 +164,6 @@ void Form::Impl::FocusActiveField() {
 void Form::Impl::CreateComponents() {
   if (components_created) return;
   components_created = true;
-  for (const auto& label : labels) {
-    Label::Impl& impl = label->impl();
-    const LabelProperties& p = impl.properties;
-    impl.window = CreateWindowExA(0, "STATIC", p.Caption,
-                                  WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, p.Left, p.Top,
-                                  p.Width, p.Height, window, nullptr, win32::Instance(), nullptr);
-    SendMessageA(impl.window, WM_SETFONT, reinterpret_cast<WPARAM>(impl.font.Get()), FALSE);
-  }
   // Created in tab order, which is also the order of the windows.
   for (Edit* edit : TabOrder()) edit->impl().CreateWindowIn(window);
 }
@@ -287,9 +284,7 @@ Label::Label(Form& /*owner*/, const LabelProperties& properties) : impl_(std::ma
   impl_->font.Reset(win32::CreateFontFor(properties.LabelFont));
 }
 
-Label::~Label() {
-  if (impl_->window != nullptr && IsWindow(impl_->window)) DestroyWindow(impl_->window);
-}
+Label::~Label() = default;
 
 std::string Label::Caption() const { return impl_->properties.Caption; }
 

@@ -1,6 +1,6 @@
-// The Win32 backend of the toolkit: plain windows of the system's own classes
-// (the application's zero-size owner window, the form, "EDIT" fields and
-// "STATIC" labels), ANSI throughout, so that field text is the system code
+// The Win32 backend of the toolkit: plain windows (the application's
+// zero-size owner window, the form, the system's "EDIT" fields; the labels are
+// drawn by the form), ANSI throughout, so that field text is the system code
 // page's 8-bit text. Included by the backend's sources only.
 #pragma once
 
@@ -109,8 +109,7 @@ struct Edit::Impl {
 };
 
 struct Label::Impl {
-  LabelProperties properties{};
-  HWND window = nullptr;
+  LabelProperties properties{};  // with the size of the caption when AutoSize
   win32::GdiObject font;
 };
 
