@@ -4,12 +4,13 @@
 // then its resident memory a moment later. Ends the program with SIGTERM.
 //
 // Usage: startup_probe X Y RRGGBB PROGRAM [ARGUMENTS...]
-// Prints: map_ms paint_ms rss_kib exit_code cpu_ms (CPU time used when the
-// window was found painted, in clock ticks of 10 ms on most systems)
+// Prints: map_ms paint_ms rss_kib exit_code cpu_ms (the CPU time the program
+// had used when its window was found painted)
 // Run it on a display without a window manager, so that the program's window
 // is a child of the root window.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -19,8 +20,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -31,21 +30,21 @@ double NowMs() {
   return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
-// User and system time the process has used so far, in milliseconds.
+// CPU time all threads of the process have used so far, in milliseconds
+// (the scheduler's nanosecond count of each thread).
 double CpuMs(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  // The fields after the command name, which is in parentheses.
-  const std::size_t end = text.rfind(')');
-  if (end == std::string::npos) return -1;
-  std::istringstream fields(text.substr(end + 2));
-  std::string field;
-  unsigned long long user = 0, system = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) user = std::stoull(field);
-    if (i == 15) system = std::stoull(field);
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  double total_ns = 0;
+  if (DIR* directory = opendir(tasks.c_str())) {
+    while (const dirent* entry = readdir(directory)) {
+      if (entry->d_name[0] == '.') continue;
+      std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+      double run_ns = 0;
+      if (stat >> run_ns) total_ns += run_ns;
+    }
+    closedir(directory);
   }
-  return (user + system) * 1000.0 / sysconf(_SC_CLK_TCK);
+  return total_ns / 1e6;
 }
 
 long ResidentKib(pid_t pid) {
@@ -107,7 +106,7 @@ int main(int argc, char** argv) {
   int status = 0;
   waitpid(child, &status, 0);
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::printf("%.2f %.2f %ld %d %.0f\n", mapped, painted, resident, code, cpu);
+  std::printf("%.2f %.2f %ld %d %.2f\n", mapped, painted, resident, code, cpu);
   XCloseDisplay(display);
   return 0;
 }

@@ -388,7 +388,8 @@ class Application : public converter::Application {
 
   // Delivers the events that are waiting, then returns.
   void ProcessMessages();
-  // No handler runs once the loop has ended (or a form is being destroyed).
+  // True once the loop has taken the end request: no handler runs after
+  // that (nor while a form is being destroyed).
   bool HandlersClosed() const;
 
   struct Impl;

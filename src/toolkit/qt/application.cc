@@ -14,6 +14,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QStyle>
@@ -128,8 +129,13 @@ Application::~Application() {
 }
 
 void Application::Initialize() {
-  const QIcon icon(QStringLiteral(":/MAINICON"));
-  if (!icon.isNull()) QApplication::setWindowIcon(icon);
+  // The format is named: for a resource name without a suffix, QIcon would
+  // read the MIME database and load every image format plugin to find out.
+  QPixmap icon;
+  if (icon.load(QStringLiteral(":/MAINICON"), "PNG") ||
+      icon.load(QStringLiteral(":/MAINICON"), "ICO")) {
+    QApplication::setWindowIcon(QIcon(icon));
+  }
 
   // Log-off and shut-down end the program in order, with exit code 0: the
   // signal only writes a byte, and the loop turns it into Terminate.
