@@ -199,6 +199,7 @@ scenario_point() {
   click_child 1 3
   expect focus 1 "right click into Edit_mil"
   expect child1.selection "0,8" "right click selects the whole text"
+  check "the context menu opened" probe popup 10
   keys Escape
   sleep 0.5
   if kill -0 "$program_pid" 2>/dev/null; then

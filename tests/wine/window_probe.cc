@@ -6,6 +6,7 @@
 //
 //   window_probe wait TITLE [SECONDS]     wait until a visible window appears
 //   window_probe gone TITLE [SECONDS]     wait until no such window exists
+//   window_probe popup [SECONDS]          wait until a popup menu is open
 //   window_probe state TITLE              window, owner, focus, children
 //   window_probe colors TITLE             colours on the screen, per child
 //   window_probe area TITLE X Y W H       colours of a rectangle of the client area
@@ -115,6 +116,16 @@ HWND WaitFor(const char* title, double seconds, bool present) {
     HWND window = FindTopLevel(title, present);
     if ((window != nullptr) == present) return window ? window : HWND_DESKTOP;
     if (GetTickCount() - start > seconds * 1000) return nullptr;
+    Sleep(20);
+  }
+}
+
+bool WaitForPopupMenu(double seconds) {
+  const DWORD start = GetTickCount();
+  for (;;) {
+    HWND menu = FindWindowA("#32768", nullptr);  // the class of popup menus
+    if (menu != nullptr && IsWindowVisible(menu)) return true;
+    if (GetTickCount() - start > seconds * 1000) return false;
     Sleep(20);
   }
 }
@@ -401,7 +412,7 @@ int Usage() {
   std::fprintf(
       stderr,
       "usage: window_probe "
-      "wait|gone|state|colors|area|broadcast|restore|minimize|taskbar-close|close|lineheight|"
+      "wait|gone|popup|state|colors|area|broadcast|restore|minimize|taskbar-close|close|lineheight|"
       "resources|run|"
       "startup ...\n");
   return 2;
@@ -412,9 +423,11 @@ int Usage() {
 int main(int argc, char** argv) {
   // Real pixels at any resolution, as the program under test sees them.
   SetProcessDPIAware();
+  if (argc == 2 && std::string(argv[1]) == "popup") return WaitForPopupMenu(10) ? 0 : 1;
   if (argc < 3) return Usage();
   const std::string command = argv[1];
   const double seconds = argc > 3 ? std::atof(argv[3]) : 10.0;
+  if (command == "popup") return WaitForPopupMenu(std::atof(argv[2])) ? 0 : 1;
   if (command == "wait") return WaitFor(argv[2], seconds, true) ? 0 : 1;
   if (command == "gone") return WaitFor(argv[2], seconds, false) ? 0 : 1;
   if (command == "state") return State(argv[2]);
