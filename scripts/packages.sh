@@ -18,6 +18,12 @@ GUI_PACKAGES=(qt6-base-dev qt6-qpa-plugins fonts-liberation)
 # key events, clipboard access and window inspection.
 GUI_TEST_PACKAGES=(locales xvfb xauth openbox xdotool xclip x11-utils)
 
+# The Windows build: mingw-w64 and GoogleTest's sources for the cross build;
+# Wine (64-bit only), its own fonts and the fonts it maps Arial to, to run the
+# programs; Xvfb, a window manager and xdotool for the window tests.
+WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine fonts-liberation
+                  xvfb openbox xdotool)
+
 ensure_packages() {
   local missing=()
   local package

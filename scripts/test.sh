@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds mmmil and runs every test: the release build, then the same tests
-# under AddressSanitizer and UndefinedBehaviorSanitizer, then a regression run
-# of the fuzz targets (clang's libFuzzer) over their seed corpora. Installs any
-# missing Debian packages first. Needs no display: the window tests use Qt's
-# offscreen platform, and the X11 session test starts its own X server.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, a regression run of
+# the fuzz targets (clang's libFuzzer) over their seed corpora, then the
+# Windows build (mingw-w64) with its tests under Wine. Installs any missing
+# Debian packages first. Needs no display: the window tests use Qt's offscreen
+# platform, and the X11 session test and the Wine window tests start their own
+# X servers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${CORE_PACKAGES[@]}" "${GUI_PACKAGES[@]}" "${GUI_TEST_PACKAGES[@]}" \
-  "${FUZZ_PACKAGES[@]}"
+  "${FUZZ_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 
 jobs=$(nproc)
 
@@ -43,3 +45,7 @@ for target in number_text converter; do
   fi
   echo "${target}_fuzzer: $(tail -n 1 "$log")"
 done
+
+cmake --preset windows
+cmake --build build/windows -j"$jobs"
+ctest --test-dir build/windows --output-on-failure -j"$jobs"

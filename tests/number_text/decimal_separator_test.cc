@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "extended_matchers.h"
 #include "number_text/number_text.h"
 
@@ -17,6 +21,56 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_s
 
 namespace number_text {
 namespace {
+
+#ifdef _WIN32
+
+// Windows: the separator is the decimal symbol of the thread's locale. The
+// user's own overrides (the regional settings) are checked by
+// tests/wine/regional_settings_test.sh in a Wine prefix of its own; here the
+// thread runs under locales that are not the user's, whose symbols are fixed.
+struct LocaleCase {
+  const char* name;
+  LCID locale;
+  char separator;
+};
+
+constexpr LocaleCase kLocales[] = {
+    {"German (Germany)", MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT), ','},
+    {"French (France)", MAKELCID(MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH), SORT_DEFAULT), ','},
+    {"English (United Kingdom)",
+     MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_UK), SORT_DEFAULT), '.'},
+    {"Japanese", MAKELCID(MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN), SORT_DEFAULT), '.'},
+};
+
+// Runs f with the thread's locale set to locale, and restores it.
+template <typename F>
+auto UnderThreadLocale(LCID locale, F f) {
+  const LCID saved = GetThreadLocale();
+  EXPECT_TRUE(SetThreadLocale(locale));
+  const auto result = f();
+  SetThreadLocale(saved);
+  return result;
+}
+
+TEST(DecimalSeparator, FollowsTheThreadLocale) {
+  for (const LocaleCase& row : kLocales) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(UnderThreadLocale(row.locale, UserDecimalSeparator), row.separator);
+  }
+}
+
+TEST(DecimalSeparator, SetAndRefresh) {
+  SetDecimalSeparator('x');
+  EXPECT_EQ(DecimalSeparator(), 'x');
+  const char german = UnderThreadLocale(kLocales[0].locale, [] {
+    RefreshDecimalSeparator();
+    return DecimalSeparator();
+  });
+  EXPECT_EQ(german, ',');
+  SetDecimalSeparator('.');
+}
+
+#else
 
 // Sets or unsets environment variables for one scope and puts back what was
 // there before.
@@ -186,6 +240,8 @@ TEST_F(UserLocale, ProcessLocaleIsNeitherReadNorChanged) {
   EXPECT_EQ(text, "-12.50");
   EXPECT_EQ(process_numeric, "de_DE.UTF-8");
 }
+
+#endif
 
 }  // namespace
 }  // namespace number_text

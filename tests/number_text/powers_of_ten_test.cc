@@ -13,8 +13,9 @@
 namespace number_text {
 namespace {
 
-// glibc's strtold is correctly rounded, so it gives the nearest 80-bit value
-// of 10^k by a route that shares nothing with the stored tables.
+// strtold is correctly rounded (glibc's, and mingw-w64's, which is gdtoa's), so
+// it gives the nearest 80-bit value of 10^k by a route that shares nothing with
+// the stored tables.
 long double NearestPowerOfTen(int k) {
   return std::strtold(("1e" + std::to_string(k)).c_str(), nullptr);
 }

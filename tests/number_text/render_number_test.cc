@@ -11,7 +11,8 @@
 namespace number_text {
 namespace {
 
-// The value nearest to a decimal text, from glibc's correctly rounded strtold.
+// The value nearest to a decimal text, from the correctly rounded strtold of
+// glibc or mingw-w64.
 long double Nearest(const char* decimal) { return std::strtold(decimal, nullptr); }
 
 struct RenderCase {

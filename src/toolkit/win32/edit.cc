@@ -1,0 +1,179 @@
+// Edit on Win32: the system's single-line "EDIT" control, subclassed for the
+// toolkit's rules: the key preview before the field, OnKeyPress on every
+// character, the whole text selected on entry except after a left click, and
+// OnEnter when the form's focused field changes.
+#include <exception>
+
+#include "toolkit/win32/win32_backend.h"
+
+namespace toolkit {
+namespace win32 {
+namespace {
+
+Edit::Impl* FieldOf(HWND window) {
+  return reinterpret_cast<Edit::Impl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+LRESULT FieldMessage(Edit::Impl& edit, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  Form::Impl& form = edit.owner->impl();
+  Application& application = edit.owner->Owner();
+  const auto base = [&](WPARAM w) {
+    return CallWindowProcA(edit.base_proc, window, message, w, lparam);
+  };
+  switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+      // The form sees the key first and may withhold it from the field.
+      if (!form.properties.KeyPreview || form.closing) break;
+      std::uint16_t key = static_cast<std::uint16_t>(wparam);
+      application.CallHandler(edit.owner->OnKeyDown, key, CurrentShiftState());
+      if (key == 0) return 0;
+      return base(key);
+    }
+    case WM_CHAR: {
+      // Every typed character, printable or control, before the field acts
+      // on it; 0 makes the field ignore it.
+      if (form.closing) break;
+      char key = static_cast<char>(wparam);
+      application.CallHandler(edit.self->OnKeyPress, key);
+      if (key == 0) return 0;
+      return base(static_cast<unsigned char>(key));
+    }
+    case WM_LBUTTONDOWN: {
+      // The field focuses itself inside its own handling of the press; the
+      // caret goes where the user clicked and nothing is selected.
+      const bool outer = edit.left_press;
+      edit.left_press = true;
+      const LRESULT result = base(wparam);
+      edit.left_press = outer;
+      return result;
+    }
+    case WM_CONTEXTMENU:
+      // The context menu of the other field takes the focus first, as an
+      // entry with the whole text selected.
+      if (GetFocus() != window) SetFocus(window);
+      break;
+    case WM_SETFOCUS: {
+      const LRESULT result = base(wparam);
+      if (form.closing || form.active == edit.self) return result;
+      form.active = edit.self;
+      if (!edit.left_press) SendMessageA(window, EM_SETSEL, 0, -1);
+      application.CallHandler(edit.self->OnEnter);
+      return result;
+    }
+    default:
+      break;
+  }
+  return base(wparam);
+}
+
+}  // namespace
+
+LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  Edit::Impl* edit = FieldOf(window);
+  if (edit == nullptr || edit->window != window) {
+    return DefWindowProcA(window, message, wparam, lparam);
+  }
+  if (message == WM_DESTROY) {
+    // The field keeps its last text once its window is gone.
+    const int length = GetWindowTextLengthA(window);
+    edit->text.assign(static_cast<std::size_t>(length) + 1, '\0');
+    edit->text.resize(static_cast<std::size_t>(
+        GetWindowTextA(window, edit->text.data(), static_cast<int>(edit->text.size()))));
+  } else if (message == WM_NCDESTROY) {
+    const WNDPROC base_proc = edit->base_proc;
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base_proc));
+    SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+    edit->window = nullptr;
+    return CallWindowProcA(base_proc, window, message, wparam, lparam);
+  }
+  try {
+    return FieldMessage(*edit, window, message, wparam, lparam);
+  } catch (...) {
+    edit->owner->Owner().HandleException(std::current_exception());
+    return 0;
+  }
+}
+
+}  // namespace win32
+
+void Edit::Impl::CreateWindowIn(HWND parent) {
+  const Bounds& b = properties.BoundsRect;
+  // Created with its text, which raises no OnChange: the form does not know
+  // the window's handle before CreateWindowEx returns.
+  HWND created =
+      CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", text.c_str(),
+                      WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, b.Left, b.Top,
+                      b.Width, b.Height, parent, nullptr, win32::Instance(), nullptr);
+  if (created == nullptr) return;
+  SendMessageA(created, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+  // No inner margins: the text starts at the border.
+  SendMessageA(created, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+  SetWindowLongPtrA(created, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  base_proc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(win32::EditProc)));
+  window = created;
+}
+
+Edit::Edit(Form& owner, const EditProperties& properties) : impl_(std::make_unique<Impl>()) {
+  impl_->self = this;
+  impl_->owner = &owner;
+  impl_->properties = properties;
+  impl_->font.Reset(win32::CreateFontFor(properties.EditFont));
+  impl_->background = win32::BrushFor(properties.BackgroundColor, impl_->owned_background);
+}
+
+Edit::~Edit() {
+  if (impl_->window != nullptr) DestroyWindow(impl_->window);
+}
+
+std::string Edit::Text() const {
+  if (impl_->window == nullptr) return impl_->text;
+  const int length = GetWindowTextLengthA(impl_->window);
+  std::string text(static_cast<std::size_t>(length) + 1, '\0');
+  text.resize(static_cast<std::size_t>(
+      GetWindowTextA(impl_->window, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+void Edit::SetText(std::string_view text) {
+  // The edit control reports a change for every WM_SETTEXT, even of the text
+  // it already holds: an equal text must not reach it.
+  if (text == Text()) return;
+  if (impl_->window != nullptr) {
+    // The control puts the caret at the start and notifies EN_CHANGE inside
+    // this call; the form runs OnChange on it.
+    SetWindowTextA(impl_->window, std::string(text).c_str());
+    return;
+  }
+  impl_->text = std::string(text);
+  impl_->owner->Owner().CallHandler(OnChange);
+}
+
+Bounds Edit::BoundsRect() const { return impl_->properties.BoundsRect; }
+
+Font Edit::EditFont() const { return impl_->properties.EditFont; }
+
+Color Edit::BackgroundColor() const { return impl_->properties.BackgroundColor; }
+
+int Edit::TabOrder() const { return impl_->properties.TabOrder; }
+
+bool Edit::Focused() const { return impl_->window != nullptr && GetFocus() == impl_->window; }
+
+int Edit::SelStart() const {
+  if (impl_->window == nullptr) return 0;
+  DWORD start = 0, end = 0;
+  SendMessageA(impl_->window, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(start);
+}
+
+int Edit::SelLength() const {
+  if (impl_->window == nullptr) return 0;
+  DWORD start = 0, end = 0;
+  SendMessageA(impl_->window, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+               reinterpret_cast<LPARAM>(&end));
+  return static_cast<int>(end - start);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,62 @@
+// Fonts, colours, modifier keys and text measurement on Win32.
+#include <string_view>
+
+#include "toolkit/win32/win32_backend.h"
+
+namespace toolkit {
+namespace win32 {
+
+HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
+
+HFONT CreateFontFor(const Font& font) {
+  return CreateFontA(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, font.CharacterSet,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, font.Name);
+}
+
+COLORREF ToColorRef(const Color& color) {
+  if (color.IsSystem()) return GetSysColor(color.SystemIndex());
+  return RGB(color.Red(), color.Green(), color.Blue());
+}
+
+HBRUSH BrushFor(const Color& color, GdiObject& owned) {
+  if (color.IsSystem()) {
+    owned.Reset();
+    return GetSysColorBrush(color.SystemIndex());
+  }
+  owned.Reset(CreateSolidBrush(ToColorRef(color)));
+  return static_cast<HBRUSH>(owned.Get());
+}
+
+ShiftState CurrentShiftState() {
+  unsigned state = converter::kShiftNone;
+  if (GetKeyState(VK_SHIFT) < 0) state |= converter::kShiftShift;
+  if (GetKeyState(VK_MENU) < 0) state |= converter::kShiftAlt;
+  if (GetKeyState(VK_CONTROL) < 0) state |= converter::kShiftCtrl;
+  return static_cast<ShiftState>(state);
+}
+
+}  // namespace win32
+
+int ScreenPixelsPerInch() {
+  HDC screen = GetDC(nullptr);
+  const int pixels_per_inch = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return pixels_per_inch > 0 ? pixels_per_inch : 96;
+}
+
+TextExtent MeasureText(const Font& font, std::string_view text) {
+  HDC screen = GetDC(nullptr);
+  win32::GdiObject handle(win32::CreateFontFor(font));
+  HGDIOBJ previous = SelectObject(screen, handle.Get());
+  SIZE size{};
+  GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &size);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(screen, &metrics);
+  SelectObject(screen, previous);
+  ReleaseDC(nullptr, screen);
+  // The line height: the cell height of the font, as for any text drawn in it.
+  return TextExtent{static_cast<int>(size.cx), static_cast<int>(metrics.tmHeight)};
+}
+
+}  // namespace toolkit

@@ -1,0 +1,312 @@
+// The toolkit's promises on Win32 that cannot be seen from outside the
+// process: the setter rule, the change, entry and key events with their
+// replacements, the error box, the notices of changed regional settings and
+// the end of the loop. Runs under Wine in Xvfb (tests/wine/in_session.sh), in
+// a fresh prefix whose regional settings it may change.
+//
+// One Application serves the whole process; the test that runs its loop to
+// the end comes last.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "number_text/number_text.h"
+#include "toolkit/toolkit.h"
+#include "toolkit/win32/win32_backend.h"
+
+namespace {
+
+using toolkit::Edit;
+
+toolkit::Application* g_application = nullptr;
+
+// Two fields, tab order 0 and 1, and the events they deliver.
+class TwoFields : public toolkit::Form {
+ public:
+  explicit TwoFields(toolkit::Application& owner) : Form(owner) {
+    const toolkit::Font window_font{"MS Sans Serif", -11, toolkit::Charset(DEFAULT_CHARSET),
+                                    toolkit::clWindowText};
+    SetProperties({.Left = 100,
+                   .Top = 100,
+                   .ClientWidth = 300,
+                   .ClientHeight = 100,
+                   .Border = toolkit::BorderStyle::bsDialog,
+                   .BorderIcons = toolkit::biSystemMenu,
+                   .Caption = "toolkit test",
+                   .BackgroundColor = toolkit::clBtnFace,
+                   .WindowFont = window_font,
+                   .KeyPreview = true,
+                   .PixelsPerInch = 96,
+                   .TextHeight = 13});
+    const toolkit::Font field_font{"Arial", -16, toolkit::Charset(EASTEUROPE_CHARSET),
+                                   toolkit::clGreen};
+    first = &AddEdit({{8, 8, 200, 30}, field_font, toolkit::clSilver, 0, false});
+    second = &AddEdit({{8, 50, 200, 30}, field_font, toolkit::clSilver, 1, false});
+    for (Edit* edit : {first, second}) {
+      edit->OnChange = [this, edit] { log.push_back(Name(edit) + " change " + edit->Text()); };
+      edit->OnEnter = [this, edit] { log.push_back(Name(edit) + " enter"); };
+    }
+    OnKeyDown = [this](std::uint16_t& key, toolkit::ShiftState) {
+      log.push_back("key down " + std::to_string(key));
+      if (key == withheld_key) key = 0;
+    };
+  }
+
+  std::string Name(const Edit* edit) const { return edit == first ? "first" : "second"; }
+  HWND Window(const Edit* edit) { return const_cast<Edit*>(edit)->impl().window; }
+
+  Edit* first;
+  Edit* second;
+  std::vector<std::string> log;
+  std::uint16_t withheld_key = 0;
+};
+
+// Delivers the waiting events until done() holds, for at most five seconds.
+bool PumpUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    g_application->ProcessMessages();
+    Sleep(10);
+  }
+  return true;
+}
+
+class ToolkitWin32 : public testing::Test {
+ protected:
+  void SetUp() override { form = &g_application->CreateForm<TwoFields>(); }
+  void TearDown() override {
+    if (form != nullptr) g_application->FreeForm(*form);
+  }
+
+  // Shows the form and waits for its first activation.
+  void ShowAndActivate() {
+    form->Show();
+    ASSERT_TRUE(PumpUntil([&] { return form->first->Focused(); })) << "never activated";
+  }
+
+  TwoFields* form = nullptr;
+};
+
+TEST_F(ToolkitWin32, SetTextRunsOnChangeOnceInsideTheCallAndOnlyForADifferentText) {
+  // Before the fields have windows.
+  form->first->SetText("2.54");
+  form->first->SetText("2.54");
+  EXPECT_EQ(form->log, (std::vector<std::string>{"first change 2.54"}));
+
+  // Showing creates the windows with their texts, which raises no change.
+  ShowAndActivate();
+  form->log.clear();
+  form->first->SetText("2.54");
+  EXPECT_TRUE(form->log.empty()) << form->log.front();
+
+  // With windows: the change has run, with the new text, when SetText returns.
+  form->first->SetText("x");
+  EXPECT_EQ(form->log, (std::vector<std::string>{"first change x"}));
+  form->first->SetText("X");  // case matters
+  EXPECT_EQ(form->log.back(), "first change X");
+  form->first->SetText("");
+  EXPECT_EQ(form->log.back(), "first change ");
+  EXPECT_EQ(form->log.size(), 3u);
+  EXPECT_EQ(form->first->Text(), "");
+}
+
+TEST_F(ToolkitWin32, OnKeyPressSeesEveryCharacterAndMayReplaceOrSwallowIt) {
+  ShowAndActivate();
+  form->first->SetText("");
+  std::vector<int> seen;
+  form->first->OnKeyPress = [&](char& key) {
+    seen.push_back(static_cast<unsigned char>(key));
+    if (key == 'x') key = 'y';
+    if (key == 'z') key = 0;
+  };
+  form->log.clear();
+  HWND field = form->Window(form->first);
+  for (char typed : {'x', 'z', 'a', '\b'}) {
+    SendMessageA(field, WM_CHAR, static_cast<unsigned char>(typed), 0);
+  }
+  EXPECT_EQ(seen, (std::vector<int>{'x', 'z', 'a', 8}));
+  EXPECT_EQ(form->first->Text(), "y");
+  // "z" was swallowed: no change for it.
+  EXPECT_EQ(form->log,
+            (std::vector<std::string>{"first change y", "first change ya", "first change y"}));
+}
+
+TEST_F(ToolkitWin32, KeyPreviewRunsBeforeTheFieldAndMayWithholdTheKey) {
+  ShowAndActivate();
+  form->first->SetText("abc");
+  HWND field = form->Window(form->first);
+  SendMessageA(field, EM_SETSEL, 0, 0);
+  form->log.clear();
+
+  form->withheld_key = VK_DELETE;
+  SendMessageA(field, WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(form->first->Text(), "abc");
+  form->withheld_key = 0;
+  SendMessageA(field, WM_KEYDOWN, VK_DELETE, 0);
+  EXPECT_EQ(form->first->Text(), "bc");
+  EXPECT_EQ(form->log, (std::vector<std::string>{"key down 46", "key down 46", "first change bc"}));
+  // Alt held: WM_SYSKEYDOWN reaches the preview as well.
+  form->log.clear();
+  SendMessageA(field, WM_SYSKEYDOWN, 'X', 1 << 29);
+  EXPECT_EQ(form->log, (std::vector<std::string>{"key down 88"}));
+}
+
+TEST_F(ToolkitWin32, TabMovesTheFocusWithoutKeyEventsAndSelectsTheWholeText) {
+  ShowAndActivate();
+  form->second->SetText("100.00");
+  form->log.clear();
+  PostMessageA(form->Window(form->first), WM_KEYDOWN, VK_TAB, 0);
+  ASSERT_TRUE(PumpUntil([&] { return form->second->Focused(); }));
+  EXPECT_EQ(form->log, (std::vector<std::string>{"second enter"}));
+  EXPECT_EQ(form->second->SelStart(), 0);
+  EXPECT_EQ(form->second->SelLength(), 6);
+  EXPECT_EQ(form->ActiveControl(), form->second);
+
+  // Giving the focus back to the field that has it enters nothing.
+  form->log.clear();
+  SetFocus(form->Window(form->second));
+  g_application->ProcessMessages();
+  EXPECT_TRUE(form->log.empty());
+}
+
+TEST_F(ToolkitWin32, ActivatingTheWindowAgainEntersNoField) {
+  ShowAndActivate();
+  EXPECT_EQ(form->log, (std::vector<std::string>{"first enter"}));
+  HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE | WS_CAPTION, 500, 500,
+                               100, 50, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  SetForegroundWindow(other);
+  ASSERT_TRUE(PumpUntil([&] { return !form->first->Focused(); }));
+  SetForegroundWindow(form->impl().window);
+  ASSERT_TRUE(PumpUntil([&] { return form->first->Focused(); }));
+  DestroyWindow(other);
+  EXPECT_EQ(form->log, (std::vector<std::string>{"first enter"}));
+}
+
+// Waits for the error box, reads it and presses OK.
+struct ErrorBoxReader {
+  std::string title;
+  std::string text;
+  bool found = false;
+
+  void Run(const std::string& expected_title) {
+    for (int i = 0; i < 500 && !found; ++i) {
+      HWND box = FindWindowA("#32770", expected_title.c_str());
+      if (box != nullptr) {
+        found = true;
+        char buffer[256] = {};
+        GetWindowTextA(box, buffer, sizeof buffer);
+        title = buffer;
+        // The message is the box's static text that is not the icon.
+        EnumChildWindows(
+            box,
+            [](HWND child, LPARAM data) -> BOOL {
+              char name[16] = {}, content[256] = {};
+              GetClassNameA(child, name, sizeof name);
+              GetWindowTextA(child, content, sizeof content);
+              if (lstrcmpiA(name, "Static") == 0 && content[0] != '\0') {
+                *reinterpret_cast<std::string*>(data) = content;
+              }
+              return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&text));
+        PostMessageA(box, WM_COMMAND, IDOK, 0);
+      }
+      Sleep(10);
+    }
+  }
+};
+
+TEST_F(ToolkitWin32, AFailureEscapingAHandlerIsShownInTheErrorBoxAndEventsGoOn) {
+  ShowAndActivate();
+  const struct {
+    const char* message;
+    const char* shown;
+  } cases[] = {
+      {"boom", "boom."},                     // "m" is above ".": a full stop is added
+      {"Invalid input.", "Invalid input."},  // already ends with "."
+      {"100 %", "100 %"},                    // "%" is below "."
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.message);
+    form->first->OnChange = [&] { throw std::runtime_error(row.message); };
+    ErrorBoxReader reader;
+    std::thread watcher([&] { reader.Run(g_application->Title()); });
+    form->first->SetText(std::string("text ") + row.message);
+    watcher.join();
+    EXPECT_TRUE(reader.found);
+    EXPECT_EQ(reader.title, g_application->Title());
+    EXPECT_EQ(reader.text, row.shown);
+    // The text was set, and events are delivered on.
+    EXPECT_EQ(form->first->Text(), std::string("text ") + row.message);
+  }
+  form->first->OnChange = [this] { form->log.push_back("after"); };
+  form->first->SetText("later");
+  EXPECT_EQ(form->log.back(), "after");
+}
+
+// Sets the user's decimal symbol, as the regional settings do.
+void SetUserDecimalSymbol(const char* symbol) {
+  ASSERT_TRUE(SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol));
+}
+
+TEST_F(ToolkitWin32, RegionalSettingsNoticesReReadTheSeparator) {
+  HWND application_window = g_application->impl().window;
+  ShowAndActivate();
+  form->first->SetText("2.54");
+  number_text::SetDecimalSeparator('.');
+
+  SetUserDecimalSymbol(",");
+  // Read on the notice only, not before.
+  EXPECT_EQ(number_text::DecimalSeparator(), '.');
+  SendMessageA(application_window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("intl"));
+  EXPECT_EQ(number_text::DecimalSeparator(), ',');
+
+  SetUserDecimalSymbol(".");
+  SendMessageA(application_window, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+  EXPECT_EQ(number_text::DecimalSeparator(), '.');
+  // The fields keep their texts.
+  EXPECT_EQ(form->first->Text(), "2.54");
+}
+
+// Last: the loop runs once in a process.
+TEST_F(ToolkitWin32, TheRequestingHandlerRunsToItsEndAndNothingRunsAfterTheLoop) {
+  ASSERT_EQ(g_application->MainForm(), form);
+  bool handler_finished = false;
+  form->OnKeyDown = [&](std::uint16_t& key, toolkit::ShiftState) {
+    if (key != VK_ESCAPE) return;
+    g_application->Terminate();
+    EXPECT_TRUE(g_application->Terminated());
+    handler_finished = true;
+  };
+  form->first->OnEnter = [&] {
+    // The first activation: Escape from the field, as a user presses it.
+    PostMessageA(form->Window(form->first), WM_KEYDOWN, VK_ESCAPE, 0);
+  };
+  std::vector<std::string> after;
+  form->first->OnChange = [&] {
+    if (g_application->Terminated()) after.push_back("change");
+  };
+  EXPECT_EQ(g_application->Run(), 0);
+  EXPECT_TRUE(handler_finished);
+  EXPECT_TRUE(g_application->HandlersClosed());
+  EXPECT_TRUE(after.empty());
+  EXPECT_EQ(g_application->MainForm(), nullptr);
+  form = nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  testing::InitGoogleTest(&argc, argv);
+  toolkit::Application application(argc, argv);
+  g_application = &application;
+  application.Initialize();
+  return RUN_ALL_TESTS();
+}

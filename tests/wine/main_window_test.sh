@@ -1,0 +1,307 @@
+#!/usr/bin/env bash
+# The Windows program under Wine, in Xvfb, driven as a user drives it: real
+# key and mouse events (xdotool), and the window read back from the outside
+# with window_probe.exe. Each scenario runs in a fresh Wine prefix on its own
+# display, both made and removed here.
+#
+#   main_window_test.sh SCENARIO MMMIL_EXE PROBE_EXE DISPLAY_NUMBER
+#
+# SCENARIO: point   typing, Tab, Shift+Tab, clicks and the key mapping under a
+#                   "." separator, then Escape
+#           comma   the same under a "," separator, then Alt+F4
+#           launch  the launcher's show requests, the task-bar entry's
+#                   restore, the end of the session
+#           dpi     a screen of 120 pixels per inch
+#
+# With MMMIL_SCREENSHOT_DIR set, screenshots of the window are left there.
+set -euo pipefail
+scenario=$1
+mmmil=$2
+probe=$3
+display_number=$4
+source "$(dirname "$0")/wine_session.sh"
+
+title="mm <-> mil"
+passed=0
+failed=0
+
+pass() {
+  echo "ok: $*"
+  passed=$((passed + 1))
+}
+fail() {
+  echo "FAIL: $*"
+  failed=$((failed + 1))
+}
+# check REASON COMMAND...: records whether COMMAND succeeds.
+check() {
+  local reason=$1
+  shift
+  if "$@"; then pass "$reason"; else fail "$reason"; fi
+}
+
+probe() { wine "$probe" "$@" | tr -d '\r'; }
+
+# The value of KEY in the window's state.
+state_of() { probe state "$title" | sed -n "s/^$1=//p"; }
+
+# Waits until KEY has VALUE (the program may still be working on the last
+# event), then records the outcome.
+expect() {
+  local key=$1 want=$2 reason=$3 got
+  for _ in $(seq 40); do
+    got=$(state_of "$key")
+    [ "$got" = "$want" ] && break
+    sleep 0.1
+  done
+  if [ "$got" = "$want" ]; then pass "$reason: $key=$want"; else fail "$reason: $key=$got, want $want"; fi
+}
+
+# Both fields and which one has the focus, with its selection.
+expect_fields() {
+  local mm=$1 mil=$2 focus=$3 selection=$4 reason=$5
+  expect child0.text "$mm" "$reason"
+  expect child1.text "$mil" "$reason"
+  expect focus "$focus" "$reason"
+  expect "child$focus.selection" "$selection" "$reason"
+}
+
+keys() { xdotool key --delay 60 "$@"; }
+type_text() { xdotool type --delay 80 "$1"; }
+
+# Clicks the mouse button into the middle of child N of the window.
+click_child() {
+  local child=$1 button=$2 left top right bottom
+  IFS=, read -r left top right bottom < <(state_of "child$child.screen")
+  xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2)) click "$button"
+}
+
+screenshot() {
+  [ -n "${MMMIL_SCREENSHOT_DIR-}" ] && command -v import >/dev/null || return 0
+  import -display ":$display_number" -window root "$MMMIL_SCREENSHOT_DIR/$1.png" || true
+}
+
+# Starts the program the way a user does, in the background; $program_pid.
+start_program() {
+  wine "$mmmil" &
+  program_pid=$!
+  probe wait "$title" 30 >/dev/null || fail "the window did not appear"
+}
+
+# Waits for the program to end and checks its exit code.
+expect_exit() {
+  local reason=$1 status=0
+  for _ in $(seq 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  wait "$program_pid" || status=$?
+  if [ "$status" -eq 0 ]; then pass "$reason: exit code 0"; else fail "$reason: exit code $status"; fi
+}
+
+set_separator() { wine_reg_set 'HKCU\Control Panel\International' sDecimal "$1"; }
+
+# The window as laid out at 96 pixels per inch, its frame and its owner.
+check_layout() {
+  local state
+  state=$(probe state "$title")
+  local line
+  for line in "title=mm <-> mil   by the mmmil authors   V2007-10-21." "client=362,163" \
+    "owner=1" "owner.title=mmmil" "owner.visible=1" "children=2" "child0.class=Edit" \
+    "child0.rect=8,8,293,83" "child1.class=Edit" "child1.rect=8,84,293,159"; do
+    if grep -qx -- "$line" <<<"$state"; then pass "layout: $line"; else fail "layout: no $line"; fi
+  done
+  check "layout: outer corner at 300,322 ($(grep '^window=' <<<"$state"))" \
+    grep -q '^window=300,322,' <<<"$state"
+  # The owner of zero size carries the task-bar entry.
+  local owner
+  owner=$(sed -n 's/^owner.window=//p' <<<"$state")
+  IFS=, read -r left top right bottom <<<"$owner"
+  check "owner of zero size ($owner)" test "$left,$top" = "$right,$bottom"
+  # The dialog frame: caption and system menu; no sizing border, no minimise
+  # or maximise box; WS_EX_DLGMODALFRAME (no icon in the caption).
+  local style exstyle
+  style=$(sed -n 's/^style=//p' <<<"$state")
+  exstyle=$(sed -n 's/^exstyle=//p' <<<"$state")
+  check "frame: caption and system menu only ($style)" \
+    test $((style & 0x00CF0000)) -eq $((0x00C80000))
+  check "frame: dialog frame ($exstyle)" test $((exstyle & 0x1)) -eq 1
+}
+
+# Colours of a rectangle of the client area.
+area() { probe area "$title" "$@"; }
+
+check_colors() {
+  local colors btnface
+  colors=$(probe colors "$title")
+  btnface=$(sed -n 's/^btnface=//p' <<<"$colors")
+  local line
+  # Edit_mil is not focused: silver field, blue text.
+  for line in "child1.background=C0C0C0" "child1.ink=0000FF"; do
+    if grep -qx -- "$line" <<<"$colors"; then pass "colours: $line"; else fail "colours: no $line"; fi
+  done
+  # The labels "mm" at 300,28 and "mil" at 300,92: window text over the face
+  # colour of the scheme; nothing drawn between and beside them.
+  local label
+  for label in "300 28 60 40" "300 92 60 40"; do
+    # shellcheck disable=SC2086
+    colors=$(area $label)
+    check "colours: label at ${label% * *} on the face colour" \
+      grep -qx "area.background=$btnface" <<<"$colors"
+    check "colours: label at ${label% * *} in black" grep -qx "area.ink=000000" <<<"$colors"
+    check "colours: label at ${label% * *} drawn" \
+      test "$(sed -n 's/^area.ink_pixels=//p' <<<"$colors")" -gt 100
+  done
+  colors=$(area 296 70 66 16)
+  check "colours: nothing drawn between the labels" grep -qx "area.ink_pixels=0" <<<"$colors"
+}
+
+scenario_point() {
+  set_separator "."
+  start_program
+  # The first activation focuses Edit_mm with its whole text selected.
+  expect_fields "2.54" "100.00" 0 "0,4" "start"
+  check_layout
+  check_colors
+  screenshot start-point
+
+  type_text "5"
+  expect_fields "5" "196.85" 0 "1,1" "5 replaces the selection"
+  keys Tab
+  # Entering Edit_mil selects its text and re-derives Edit_mm from it.
+  expect_fields "5.00" "196.85" 1 "0,6" "Tab"
+  local mm_green
+  mm_green=$(probe colors "$title" | sed -n 's/^child0.ink=//p')
+  check "colours: Edit_mm text green ($mm_green)" test "$mm_green" = "008000"
+  keys shift+Tab
+  expect_fields "5.00" "196.85" 0 "0,4" "Shift+Tab"
+  keys Tab
+  expect_fields "5.00" "196.85" 1 "0,6" "Tab again"
+
+  type_text "1,5"
+  expect_fields ".04" "1.5" 1 "3,3" "',' typed under '.' gives '.'"
+  keys BackSpace BackSpace
+  type_text ".25"
+  expect_fields ".03" "1.25" 1 "4,4" "'.' typed under '.' stays '.'"
+  keys KP_Decimal
+  expect_fields "mil hiba!" "1.25." 1 "5,5" "the keypad's decimal key is mapped too"
+
+  # A left click puts the caret where it lands and selects nothing.
+  click_child 0 1
+  expect focus 0 "left click into Edit_mm"
+  expect child1.text "mm hiba!" "entering Edit_mm re-derives Edit_mil"
+  local selection
+  selection=$(state_of child0.selection)
+  check "left click selects nothing ($selection)" test "${selection%,*}" = "${selection#*,}"
+
+  # A right click on the other field enters it with its text selected, then
+  # opens the context menu; Escape closes only the menu.
+  click_child 1 3
+  expect focus 1 "right click into Edit_mil"
+  expect child1.selection "0,8" "right click selects the whole text"
+  check "the context menu opened" probe popup 10
+  keys Escape
+  sleep 0.5
+  if kill -0 "$program_pid" 2>/dev/null; then
+    pass "Escape in the context menu closes only the menu"
+  else
+    fail "Escape in the context menu ended the program"
+  fi
+  expect focus 1 "the menu closed"
+
+  keys Escape
+  expect_exit "Escape"
+}
+
+scenario_comma() {
+  set_separator ","
+  start_program
+  expect_fields "2,54" "100,00" 0 "0,4" "start under ','"
+  screenshot start-comma
+  type_text "1.5"
+  expect_fields "1,5" "59,06" 0 "3,3" "'.' typed under ',' gives ','"
+  keys Tab
+  # Entering Edit_mil re-derives Edit_mm from 59,06 mils.
+  expect_fields "1,50" "59,06" 1 "0,5" "Tab under ','"
+  keys alt+F4
+  expect_exit "Alt+F4"
+}
+
+scenario_launch() {
+  set_separator "."
+  # The program file carries its icon and version.
+  local resources
+  resources=$(probe resources "$mmmil")
+  for line in "icon=32x32x4" "version.ProductName=mmmil" "version.OriginalFilename=mmmil.exe"; do
+    if grep -qx -- "$line" <<<"$resources"; then pass "resources: $line"; else fail "resources: no $line"; fi
+  done
+
+  # Maximised.
+  probe run 3 "$mmmil" &
+  program_pid=$!
+  probe wait "$title" 30 >/dev/null || fail "the maximised window did not appear"
+  expect zoomed 1 "launcher asks for a maximised window"
+  expect focus 0 "maximised: Edit_mm focused"
+  probe close "$title"
+  expect_exit "close request"
+
+  # Minimised without activation: only the minimised task-bar entry, until
+  # it is restored.
+  probe run 7 "$mmmil" &
+  program_pid=$!
+  sleep 3
+  expect visible 0 "launcher asks for a minimised window: no window shown"
+  expect owner.iconic 1 "the task-bar entry is minimised"
+  probe restore "$title"
+  expect visible 1 "restored from the task bar"
+  expect_fields "2.54" "100.00" 0 "0,4" "the first activation after restoring"
+  # Minimising hides the window; restoring shows it with the same field
+  # focused and enters nothing (an entry would select the whole text).
+  type_text "5"
+  expect_fields "5" "196.85" 0 "1,1" "typed before minimising"
+  probe minimize "$title"
+  expect visible 0 "minimised from the task bar: the window is hidden"
+  expect owner.iconic 1 "minimised from the task bar: the entry is minimised"
+  probe restore "$title"
+  expect visible 1 "restored again"
+  expect_fields "5" "196.85" 0 "1,1" "restored: no entry"
+  probe taskbar-close "$title"
+  expect_exit "Close in the task-bar entry's menu"
+
+  # The end of the session: the program agrees and ends with exit code 0.
+  start_program
+  expect focus 0 "before the end of the session"
+  wine wineboot --end-session >/dev/null 2>&1 || true
+  expect_exit "end of the session"
+}
+
+scenario_dpi() {
+  set_separator "."
+  # A screen of 120 pixels per inch: the window's font becomes -14, and the
+  # layout follows its measured line height H over 13.
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 120 /f >/dev/null 2>&1
+  local measured h
+  measured=$(probe lineheight "MS Sans Serif" -14 1)
+  h=$(sed -n 's/^lineheight=//p' <<<"$measured")
+  check "the prefix has 120 pixels per inch" grep -qx "pixels_per_inch=120" <<<"$measured"
+  start_program
+  # n * H / 13 to the nearest integer, halves away from zero.
+  scaled() { echo $((($1 * h * 2 + 13) / 26)); }
+  expect client "$(scaled 362),$(scaled 163)" "client size scaled by H/13 (H=$h)"
+  expect child0.rect "$(scaled 8),$(scaled 8),$(scaled 293),$(scaled 83)" "Edit_mm scaled"
+  local window
+  window=$(state_of window)
+  check "position not scaled ($window)" test "${window%,*,*}" = "300,322"
+  screenshot start-120dpi
+  keys Escape
+  expect_exit "Escape at 120 pixels per inch"
+}
+
+wine_session_start "$display_number"
+# The metric twin of Arial, as a user without Arial would set it.
+wine_reg_set 'HKCU\Software\Wine\Fonts\Replacements' Arial "Liberation Sans"
+
+"scenario_$scenario"
+
+echo "$scenario: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
