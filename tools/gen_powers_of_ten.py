@@ -6,7 +6,7 @@ significand, ties to even), computed with Python's exact integers: no
 floating-point arithmetic is involved. 10^k is exact in 64 bits up to
 k = 27 because 10^k = 2^k * 5^k and 5^27 < 2^64 < 5^28.
 
-Run: python3 tools/gen_powers_of_ten.py > /tmp/tables.inc
+Run: python3 tools/gen_powers_of_ten.py, and paste the rows into the table.
 """
 
 
