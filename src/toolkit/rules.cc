@@ -1,4 +1,5 @@
 // The toolkit rules that do not depend on the backend.
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,23 @@ std::string ErrorBoxText(std::string_view message) {
   std::string text(message);
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
   return text;
+}
+
+// The same on every backend: only the error box itself differs.
+void Application::HandleException(std::exception_ptr failure) noexcept {
+  std::string message;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& exception) {
+    message = exception.what();
+  } catch (...) {
+    message = "An unexpected failure occurred";
+  }
+  try {
+    ShowException(message);
+  } catch (...) {
+    // Nothing is left to report it with.
+  }
 }
 
 }  // namespace toolkit

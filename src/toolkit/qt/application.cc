@@ -205,22 +205,6 @@ const std::string& Application::Title() const { return impl_->title; }
 
 Form* Application::MainForm() const { return impl_->main_form; }
 
-void Application::HandleException(std::exception_ptr failure) noexcept {
-  std::string message;
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& exception) {
-    message = exception.what();
-  } catch (...) {
-    message = "An unexpected failure occurred";
-  }
-  try {
-    ShowException(message);
-  } catch (...) {
-    // Nothing is left to report it with.
-  }
-}
-
 void Application::ShowException(std::string_view message) {
   if (impl_->loop_ended) return;
   QWidget* parent = QApplication::activeWindow();
