@@ -44,6 +44,21 @@ class Draw {
 // ---------------------------------------------------------------------------
 // Reading against strtold.
 
+#ifdef _WIN32
+// mingw-w64's strtold is correctly rounded too. A test process on Windows
+// runs in the "C" locale (nothing here calls setlocale), so plain strtold
+// reads "." as the point.
+class CLocaleStrtold {
+ public:
+  bool Valid() const { return true; }
+  long double operator()(const std::string& text) const {
+    char* end = nullptr;
+    const long double value = std::strtold(text.c_str(), &end);
+    EXPECT_EQ(*end, '\0') << "strtold stopped early in '" << text << "'";
+    return value;
+  }
+};
+#else
 // strtold under a "C" locale object of its own, whatever the process locale.
 class CLocaleStrtold {
  public:
@@ -66,6 +81,7 @@ class CLocaleStrtold {
  private:
   locale_t locale_;
 };
+#endif
 
 // A field text in the nearest-value domain and the same number written plainly
 // for strtold: sign, all digits, "e", scale.
