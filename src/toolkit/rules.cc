@@ -1,5 +1,6 @@
 // The toolkit rules that do not depend on the backend.
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,26 @@ std::string ErrorBoxText(std::string_view message) {
   if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
   return text;
 }
+
+// Forms are owned by the application; the first one created is the main form.
+void Application::AdoptForm(std::unique_ptr<Form> form) {
+  Form& created = *form;
+  forms_.push_back(std::move(form));
+  CallHandler(created.OnCreate);
+  if (main_form_ == nullptr) main_form_ = &created;
+}
+
+void Application::FreeForm(Form& form) {
+  if (main_form_ == &form) main_form_ = nullptr;
+  for (auto it = forms_.begin(); it != forms_.end(); ++it) {
+    if (it->get() == &form) {
+      forms_.erase(it);
+      return;
+    }
+  }
+}
+
+Form* Application::MainForm() const { return main_form_; }
 
 // The same on every backend: only the error box itself differs.
 void Application::HandleException(std::exception_ptr failure) noexcept {

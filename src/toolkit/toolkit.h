@@ -400,6 +400,7 @@ class Application : public converter::Application {
 
   std::unique_ptr<Impl> impl_;
   std::vector<std::unique_ptr<Form>> forms_;
+  Form* main_form_ = nullptr;  // the first form created
 };
 
 // ---------------------------------------------------------------------------

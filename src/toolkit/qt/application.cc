@@ -161,33 +161,16 @@ void Application::Initialize() {
   }
 }
 
-void Application::AdoptForm(std::unique_ptr<Form> form) {
-  Form& created = *form;
-  forms_.push_back(std::move(form));
-  CallHandler(created.OnCreate);
-  if (impl_->main_form == nullptr) impl_->main_form = &created;
-}
-
-void Application::FreeForm(Form& form) {
-  if (impl_->main_form == &form) impl_->main_form = nullptr;
-  for (auto it = forms_.begin(); it != forms_.end(); ++it) {
-    if (it->get() == &form) {
-      forms_.erase(it);
-      return;
-    }
-  }
-}
-
 int Application::Run() {
   if (!impl_->terminated) {
-    if (impl_->main_form != nullptr) impl_->main_form->Show();
+    if (main_form_ != nullptr) main_form_->Show();
     impl_->running = true;
     QApplication::exec();
     impl_->running = false;
   }
   impl_->loop_ended = true;
   while (!forms_.empty()) forms_.pop_back();
-  impl_->main_form = nullptr;
+  main_form_ = nullptr;
   return 0;
 }
 
@@ -203,13 +186,11 @@ bool Application::HandlersClosed() const { return impl_->loop_ended; }
 
 const std::string& Application::Title() const { return impl_->title; }
 
-Form* Application::MainForm() const { return impl_->main_form; }
-
 void Application::ShowException(std::string_view message) {
   if (impl_->loop_ended) return;
   QWidget* parent = QApplication::activeWindow();
-  if (parent == nullptr && impl_->main_form != nullptr) {
-    parent = impl_->main_form->impl().widget.get();
+  if (parent == nullptr && main_form_ != nullptr) {
+    parent = main_form_->impl().widget.get();
   }
   const std::string text = ErrorBoxText(message);
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(impl_->title),

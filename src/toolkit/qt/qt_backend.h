@@ -94,7 +94,6 @@ struct Application::Impl {
   std::unique_ptr<qt::QtApplication> app;
   std::unique_ptr<QStyle> field_style;  // the sunken three-dimensional border
   std::string title;
-  Form* main_form = nullptr;
   bool terminated = false;
   bool running = false;     // inside the loop of Run
   bool loop_ended = false;  // the loop took the end request

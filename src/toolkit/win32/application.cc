@@ -198,26 +198,9 @@ void Application::Initialize() {
   SendMessageA(impl_->window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(impl_->small_icon));
 }
 
-void Application::AdoptForm(std::unique_ptr<Form> form) {
-  Form& created = *form;
-  forms_.push_back(std::move(form));
-  CallHandler(created.OnCreate);
-  if (impl_->main_form == nullptr) impl_->main_form = &created;
-}
-
-void Application::FreeForm(Form& form) {
-  if (impl_->main_form == &form) impl_->main_form = nullptr;
-  for (auto it = forms_.begin(); it != forms_.end(); ++it) {
-    if (it->get() == &form) {
-      forms_.erase(it);
-      return;
-    }
-  }
-}
-
 int Application::Run() {
   if (!impl_->terminated) {
-    Form* form = impl_->main_form;
+    Form* form = main_form_;
     // The entry in the task bar first, then the window as the launcher asks:
     // maximised; minimised without activation, showing only the minimised
     // task-bar entry until the user restores it; otherwise normal.
@@ -244,7 +227,7 @@ int Application::Run() {
   }
   impl_->loop_ended = true;
   while (!forms_.empty()) forms_.pop_back();
-  impl_->main_form = nullptr;
+  main_form_ = nullptr;
   return 0;
 }
 
@@ -261,12 +244,10 @@ bool Application::HandlersClosed() const { return impl_->loop_ended; }
 
 const std::string& Application::Title() const { return impl_->title; }
 
-Form* Application::MainForm() const { return impl_->main_form; }
-
 void Application::ShowException(std::string_view message) {
   if (impl_->loop_ended) return;
   HWND owner = GetActiveWindow();
-  if (owner == nullptr && impl_->main_form != nullptr) owner = impl_->main_form->impl().window;
+  if (owner == nullptr && main_form_ != nullptr) owner = main_form_->impl().window;
   if (owner == nullptr) owner = impl_->window;
   const std::string text = ErrorBoxText(message);
   MessageBoxA(owner, text.c_str(), impl_->title.c_str(), MB_OK | MB_ICONERROR);

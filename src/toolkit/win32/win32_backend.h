@@ -64,7 +64,6 @@ struct Application::Impl {
   HICON icon = nullptr;
   HICON small_icon = nullptr;
   UINT taskbar_created = 0;  // the registered message "TaskbarCreated"
-  Form* main_form = nullptr;
   int show_request = SW_SHOWNORMAL;  // the launcher's
   bool terminated = false;
   bool running = false;
