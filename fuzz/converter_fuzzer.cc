@@ -33,19 +33,10 @@
 #include <string_view>
 
 #include "converter/converter.h"
+#include "fuzz_check.h"
 #include "number_text/number_text.h"
 
 namespace {
-
-#define CHECK(condition, ...)                                 \
-  do {                                                        \
-    if (!(condition)) {                                       \
-      std::fprintf(stderr, "check failed: %s: ", #condition); \
-      std::fprintf(stderr, __VA_ARGS__);                      \
-      std::fprintf(stderr, "\n");                             \
-      std::abort();                                           \
-    }                                                         \
-  } while (false)
 
 struct Nesting {
   int depth = 0;   // change handlers running now

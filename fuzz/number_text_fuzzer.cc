@@ -30,19 +30,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "number_text/number_text.h"
 
 namespace {
-
-#define CHECK(condition, ...)                                 \
-  do {                                                        \
-    if (!(condition)) {                                       \
-      std::fprintf(stderr, "check failed: %s: ", #condition); \
-      std::fprintf(stderr, __VA_ARGS__);                      \
-      std::fprintf(stderr, "\n");                             \
-      std::abort();                                           \
-    }                                                         \
-  } while (false)
 
 using number_text::ReadError;
 
