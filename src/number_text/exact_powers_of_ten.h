@@ -71,40 +71,40 @@ struct Wide {
   std::uint64_t high, middle, low;
 };
 
+// a * b. Kept in 64-bit words: GCC spills 128-bit sums of 128-bit products
+// to the stack.
 inline Wide MultiplyWide(std::uint64_t a, uint128 b) {
   const uint128 low = uint128{a} * static_cast<std::uint64_t>(b);
   const uint128 high = uint128{a} * static_cast<std::uint64_t>(b >> 64);
-  const uint128 middle = (low >> 64) + static_cast<std::uint64_t>(high);
-  return {static_cast<std::uint64_t>((high >> 64) + (middle >> 64)),
-          static_cast<std::uint64_t>(middle), static_cast<std::uint64_t>(low)};
+  std::uint64_t middle;
+  const bool carry = __builtin_add_overflow(static_cast<std::uint64_t>(low >> 64),
+                                            static_cast<std::uint64_t>(high), &middle);
+  return {static_cast<std::uint64_t>(high >> 64) + carry, middle, static_cast<std::uint64_t>(low)};
 }
 
 // value / 10^m for 1 <= m <= kExactPowerLimit, one rounding of the exact quotient.
 //
 // value / 10^m = Y * 2^(exponent - m - shift) with Y = significand * 2^shift /
 // 5^m, a number of 191 or 192 bits. The product X = significand * reciprocal
-// falls short of Y by less than the significand, below 2^64. Aligned so that
-// its top bit is bit 191, X gives the 64-bit significand and the bits below
-// it; the shortfall, at most 2^66 after that alignment, moves those bits by
-// less than 8 units of their top 64 bits. So unless those 64 bits lie just
-// below half (2^63), X rounds as Y does. Y is never exactly half way: that
-// would need 5^m to divide the significand, and then Y is an exact multiple of
-// the unit, which X approaches from just below and rounds up to.
+// lies in [2^190, 2^192) (both factors have their top bits set) and falls
+// short of Y by less than the significand, below 2^64. Aligned so that its top
+// bit is bit 191, X gives the 64-bit significand and, in the 64 bits below it,
+// the part to round away; only those 128 bits are kept, which drops at most
+// 3 units of that part. With the shortfall, at most 2^65 after the alignment,
+// or 2 units, the kept part falls short of Y's by less than 8 units. So unless
+// it lies just below half (2^63), X rounds as Y does. Y is never exactly half
+// way: that would need 5^m to divide the significand, and then Y is an exact
+// multiple of the unit, which X approaches from just below and rounds up to.
 inline bool DivideByExactPowerOfTen(BinaryValue value, int m, BinaryValue* result) {
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
   constexpr std::uint64_t kUndecided = 8;
   const Reciprocal& reciprocal = kReciprocals[m];
   const Wide x = MultiplyWide(value.significand, reciprocal.value);
-  // X > 2^190 - 2^64, so its top bit is bit 189, 190 or 191.
-  const int shift = __builtin_clzll(x.high);
-  std::uint64_t significand = x.high;
-  std::uint64_t below = x.middle;
-  if (shift != 0) {
-    significand = (x.high << shift) | (x.middle >> (64 - shift));
-    below = (x.middle << shift) | (x.low >> (64 - shift));
-  }
+  const auto shift = static_cast<unsigned>(~x.high >> 63);  // 1 for a top bit at 190
+  std::uint64_t significand = (x.high << shift) | ((x.middle >> 63) & shift);
+  const std::uint64_t below = x.middle << shift;
   if (below < kHalf && below >= kHalf - kUndecided) return false;
-  int exponent = value.exponent - m - reciprocal.shift + 128 - shift;
+  int exponent = value.exponent - m - reciprocal.shift + 128 - static_cast<int>(shift);
   if (below >= kHalf && ++significand == 0) {
     significand = kHalf;
     ++exponent;

@@ -55,13 +55,22 @@ enum class ReadError {
 // Never throws, never allocates; on success stores the value in *value.
 ReadError TryReadNumber(std::string_view text, char separator, long double* value);
 
-// TryReadNumber under the given separator, or EConvertError.
-long double ReadNumber(std::string_view text, char separator);
-// The same under the current DecimalSeparator().
-long double ReadNumber(std::string_view text);
-
 // The message of the EConvertError for text.
 std::string ConvertErrorMessage(std::string_view text);
+
+// Throws the EConvertError for text.
+[[noreturn]] void ThrowConvertError(std::string_view text);
+
+// TryReadNumber under the given separator, or EConvertError. Inline, so that
+// the value goes from TryReadNumber's stores to the caller without another
+// call and return through the floating-point registers.
+inline long double ReadNumber(std::string_view text, char separator) {
+  long double value;
+  if (TryReadNumber(text, separator, &value) != ReadError::kNone) ThrowConvertError(text);
+  return value;
+}
+// The same under the current DecimalSeparator().
+long double ReadNumber(std::string_view text);
 
 // Renders value with the picture "#.00": integer digits without a leading
 // zero, the separator, exactly two decimals, "-" for a negative value that does

@@ -1,5 +1,6 @@
-// Reading in two stages: the syntax fills a DecimalText, then the value is
-// computed from it. Both stages are linear in the length of the text.
+// The common forms of a field text are read in one pass (TryReadNumber);
+// every other text in two stages: the syntax fills a DecimalText, then the
+// value is computed from it. All of it is linear in the length of the text.
 //
 // The value is computed in integers (binary_value.h) whenever the scale is at
 // least -27, which covers every typical field text; smaller scales, where
@@ -24,12 +25,14 @@ using detail::uint128;
 
 // The syntax elements of an accepted text.
 struct DecimalText {
-  bool negative = false;
+  bool negative;
   std::string_view integer_digits;
   std::string_view fraction_digits;
-  int exponent = 0;  // |exponent| <= 4999
-  // The first kSafeDigits digits (all of them, if fewer) as one integer.
-  std::uint64_t mantissa = 0;
+  int exponent;  // |exponent| <= 4999
+  // The first mantissa_digits digits, at most kSafeDigits of them, as one
+  // integer; all of them when there are no more.
+  std::uint64_t mantissa;
+  std::size_t mantissa_digits;
 };
 
 // 19 digits are below 10^19 < 2^64.
@@ -72,7 +75,8 @@ std::uint32_t EightDigits(const char* digits) {
 }
 
 // exact * 10^n + the n digits, for digits that keep it below 2^64.
-std::uint64_t AppendDigits(std::uint64_t exact, std::string_view digits) {
+inline __attribute__((always_inline)) std::uint64_t AppendDigits(std::uint64_t exact,
+                                                                 std::string_view digits) {
   const char* p = digits.data();
   const char* const end = p + digits.size();
   for (; end - p >= 8; p += 8) exact = exact * 100'000'000 + EightDigits(p);
@@ -80,138 +84,156 @@ std::uint64_t AppendDigits(std::uint64_t exact, std::string_view digits) {
   return exact;
 }
 
+// The first kSafeDigits digits of the two parts as one integer.
+std::uint64_t FirstDigits(std::string_view integer_digits, std::string_view fraction_digits) {
+  const std::size_t from_integer = std::min(integer_digits.size(), kSafeDigits);
+  const std::uint64_t mantissa = AppendDigits(0, integer_digits.substr(0, from_integer));
+  return AppendDigits(mantissa, fraction_digits.substr(0, kSafeDigits - from_integer));
+}
+
+// The digits from p on, each appended to *mantissa, eight at a time where it
+// can; gives the end of the digits. The mantissa wraps beyond 19 digits.
+inline __attribute__((always_inline)) const char* ScanDigits(const char* p, const char* end,
+                                                             std::uint64_t* mantissa) {
+  std::uint64_t m = *mantissa;
+  while (end - p >= 8 && EightDigitsAt(p)) {
+    m = m * 100'000'000 + EightDigits(p);
+    p += 8;
+  }
+  for (; p != end && IsDigit(*p); ++p) m = m * 10 + static_cast<unsigned>(*p - '0');
+  *mantissa = m;
+  return p;
+}
+
+// One pass over the text, which also gathers the mantissa of a text of up to
+// 19 digits; a longer one has it gathered again from its first 19 digits.
+//
 // A NUL ends the text: no element takes it, so the scan stops there, and the
 // text is accepted when nothing but the NUL and what follows it is left.
-ReadError ParseSyntax(std::string_view text, char separator, DecimalText* out) {
+inline __attribute__((always_inline)) ReadError ParseSyntax(std::string_view text, char separator,
+                                                            DecimalText* out) {
   const char* p = text.data();
   const char* const end = p + text.size();
-  const auto digits = [&p, end] {
-    const char* begin = p;
-    while (end - p >= 8 && EightDigitsAt(p)) p += 8;
-    while (p != end && IsDigit(*p)) ++p;
-    return std::string_view(begin, static_cast<std::size_t>(p - begin));
-  };
+  std::uint64_t mantissa = 0;
 
   while (p != end && *p == ' ') ++p;
-  if (p != end && (*p == '+' || *p == '-')) out->negative = *p++ == '-';
-  out->integer_digits = digits();
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  const char* const integer_begin = p;
+  p = ScanDigits(p, end, &mantissa);
+  const std::string_view integer_digits(integer_begin, static_cast<std::size_t>(p - integer_begin));
+  std::string_view fraction_digits;
   bool has_separator = false;
   if (p != end && *p == separator && separator != '\0') {
     has_separator = true;
-    ++p;
-    out->fraction_digits = digits();
+    const char* const fraction_begin = ++p;
+    p = ScanDigits(p, end, &mantissa);
+    fraction_digits =
+        std::string_view(fraction_begin, static_cast<std::size_t>(p - fraction_begin));
   }
-  if (out->integer_digits.empty() && !has_separator) return ReadError::kNoMantissa;
+  if (integer_digits.empty() && !has_separator) return ReadError::kNoMantissa;
 
+  int exponent = 0;
   if (p != end && (*p == 'E' || *p == 'e')) {
     ++p;
     bool negative_exponent = false;
     if (p != end && (*p == '+' || *p == '-')) negative_exponent = *p++ == '-';
-    int exponent = 0;
     while (p != end && IsDigit(*p) && exponent < kExponentReadLimit) {
       exponent = exponent * 10 + (*p++ - '0');
     }
     if (p != end && IsDigit(*p)) return ReadError::kExponentTooLarge;
-    out->exponent = negative_exponent ? -exponent : exponent;
+    if (negative_exponent) exponent = -exponent;
   }
 
-  while (p != end && *p == ' ') ++p;
-  if (p != end && *p != '\0') return ReadError::kUnexpectedChar;
+  if (p != end) {
+    while (p != end && *p == ' ') ++p;
+    if (p != end && *p != '\0') return ReadError::kUnexpectedChar;
+  }
 
-  const std::size_t from_integer = std::min(out->integer_digits.size(), kSafeDigits);
-  out->mantissa = AppendDigits(0, out->integer_digits.substr(0, from_integer));
-  out->mantissa =
-      AppendDigits(out->mantissa, out->fraction_digits.substr(0, kSafeDigits - from_integer));
+  std::size_t mantissa_digits = integer_digits.size() + fraction_digits.size();
+  if (mantissa_digits > kSafeDigits) {
+    mantissa = FirstDigits(integer_digits, fraction_digits);
+    mantissa_digits = kSafeDigits;
+  }
+  *out = {negative, integer_digits, fraction_digits, exponent, mantissa, mantissa_digits};
   return ReadError::kNone;
 }
 
-// A * 10, rounded; A >= 1. The product has 67 or 68 bits; both alignments
-// are computed side by side and its top bit picks one, which keeps the chain
-// of dependent operations short when digits follow one another.
+// A * 10, rounded; A >= 1. 10 * significand = 8 * (significand + significand
+// / 4), and that sum is q + the two bits shifted out, in quarters, where q =
+// significand + significand / 4 has 64 bits or, with a carry, 65. Each step
+// of a long accumulation comes here, so the common case is a shift, two adds
+// and the rounding: with `rest` units of 1/2^k below q, adding rest + (q's
+// last bit) + 2^(k-1) - 1 carries into q exactly when the rest is above half,
+// or half with q odd.
 inline __attribute__((always_inline)) BinaryValue TimesTen(BinaryValue a) {
-  const uint128 product = uint128{a.significand} * 10;
-  const auto high = static_cast<std::uint64_t>(product >> 64);  // 5 to 9
-  const auto low = static_cast<std::uint64_t>(product);
-  const std::uint64_t by3 = (high << 61) | (low >> 3);
-  const std::uint64_t by4 = (high << 60) | (low >> 4);
-  const std::uint64_t rounded3 = by3 + (detail::RoundsUp(by3, low & 7, 4) ? 1 : 0);
-  const std::uint64_t rounded4 = by4 + (detail::RoundsUp(by4, low & 15, 8) ? 1 : 0);
-  const bool wide = high >= 8;
-  BinaryValue result{wide ? rounded4 : rounded3, a.exponent + (wide ? 4 : 3)};
-  if (result.significand == 0) {  // carried out of 64 bits: the next power of two
-    result.significand = std::uint64_t{1} << 63;
-    ++result.exponent;
+  constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+  std::uint64_t q;
+  const bool carry = __builtin_add_overflow(a.significand, a.significand >> 2, &q);
+  const std::uint64_t quarters = a.significand & 3;
+  int exponent = a.exponent + 3;
+  std::uint64_t up;
+  if (!carry) {
+    up = (quarters + (q & 1) + 1) >> 2;
+  } else {  // 2^64 + q, halved: the bit shifted out joins the rest, now in eighths
+    const std::uint64_t eighths = ((q & 1) << 2) | quarters;
+    q = kTopBit | (q >> 1);
+    up = (eighths + (q & 1) + 3) >> 3;
+    ++exponent;
   }
-  return result;
+  if ((q += up) == 0) {  // up from all ones: the next power of two
+    q = kTopBit;
+    ++exponent;
+  }
+  return {q, exponent};
 }
 
-// A + d for a digit d, rounded; A >= 2^63 with an exponent below 64. (From
-// an exponent of 5 on, half a unit in the last place is 16 or more, above any
-// digit, and the sum rounds back to A: the caller stops adding there.)
+// A + d for a digit d, rounded; A >= 2^63, so that its exponent is 0 or
+// more. From an exponent of 5 on, half a unit in the last place is 16 or
+// more, above any digit, and the sum rounds back to A.
 inline __attribute__((always_inline)) BinaryValue AddDigit(BinaryValue a, unsigned digit) {
-  if (digit == 0) return a;
-  if (a.exponent < 5) {
-    // In units of the last place: significand + digit / 2^exponent.
-    const int e = a.exponent;
-    const std::uint64_t whole = digit >> e;
-    const std::uint64_t rest = digit & ((std::uint64_t{1} << e) - 1);
-    const std::uint64_t half = e == 0 ? 1 : std::uint64_t{1} << (e - 1);  // e = 0: rest is 0
-    std::uint64_t sum = a.significand + whole;
-    if (sum >= a.significand) {  // no carry out of 64 bits
-      if (rest > half || (rest == half && (sum & 1) != 0)) ++sum;
-      if (sum != 0) return {sum, e};
-    }
+  if (digit == 0 || a.exponent >= 5) return a;
+  // In units of the last place: significand + digit / 2^exponent.
+  const int e = a.exponent;
+  const std::uint64_t whole = digit >> e;
+  const std::uint64_t rest = digit & ((std::uint64_t{1} << e) - 1);
+  const std::uint64_t half = e == 0 ? 1 : std::uint64_t{1} << (e - 1);  // e = 0: rest is 0
+  std::uint64_t sum;
+  if (!__builtin_add_overflow(a.significand, whole, &sum)) {
+    if (detail::RoundsUp(sum, rest, half)) ++sum;
+    if (sum != 0) return {sum, e};
   }
-  return detail::Round((uint128{a.significand} << a.exponent) + digit, 0);
+  return detail::Round((uint128{a.significand} << e) + digit, 0);  // carried out of 64 bits
 }
 
-// A := A * 10 + d for every digit, each operation rounded to nearest. While
-// A * 10 + d fits in 64 bits those operations are exact, so that part runs on
-// a plain integer (the first 19 digits, 10^19 < 2^64, come from the syntax
-// stage). Once A's exponent reaches 5 a digit no longer changes it, and only
-// the rounded multiplications remain. zero: every digit is 0.
-ReadError Accumulate(const DecimalText& text, BinaryValue* accumulated, bool* zero) {
-  std::string_view integer = text.integer_digits;
-  std::string_view fraction = text.fraction_digits;
-  const std::size_t from_integer = std::min(integer.size(), kSafeDigits);
-  integer.remove_prefix(from_integer);
-  fraction.remove_prefix(std::min(fraction.size(), kSafeDigits - from_integer));
-
-  enum class Phase { kExact, kRounded, kDigitsTooSmall };
-  Phase phase = Phase::kExact;
-  std::uint64_t exact = text.mantissa;
-  BinaryValue a;
-  for (std::string_view part : {integer, fraction}) {
-    const char* p = part.data();
-    const char* const end = p + part.size();
-    if (phase == Phase::kExact) {
-      for (; p != end; ++p) {
-        std::uint64_t next;
-        if (__builtin_mul_overflow(exact, std::uint64_t{10}, &next) ||
-            __builtin_add_overflow(next, std::uint64_t{static_cast<unsigned>(*p - '0')}, &next)) {
-          a = detail::FromInteger(exact);
-          phase = Phase::kRounded;
-          break;
-        }
-        exact = next;
-      }
+// A := A * 10 + d for the count digits digit(0), digit(1), ..., each
+// operation rounded to nearest, from A = exact, the value of the digits before
+// them. While A * 10 + d fits in 64 bits those operations are exact and run on
+// a plain integer. Once A's exponent reaches 5 a digit no longer changes it:
+// only the rounded multiplications remain, one for each digit left, whatever
+// it is. zero: every digit is 0, and *accumulated is not set.
+template <typename DigitAt>
+inline __attribute__((always_inline)) ReadError Accumulate(std::uint64_t exact, std::size_t count,
+                                                           DigitAt digit, BinaryValue* accumulated,
+                                                           bool* zero) {
+  std::size_t i = 0;
+  for (; i < count; ++i) {
+    std::uint64_t next;
+    if (__builtin_mul_overflow(exact, std::uint64_t{10}, &next) ||
+        __builtin_add_overflow(next, std::uint64_t{digit(i)}, &next)) {
+      break;
     }
-    if (phase == Phase::kRounded) {
-      for (; p != end && a.exponent < 5; ++p) {
-        a = AddDigit(TimesTen(a), static_cast<unsigned>(*p - '0'));
-      }
-      if (a.exponent >= 5) phase = Phase::kDigitsTooSmall;
-    }
-    if (phase == Phase::kDigitsTooSmall) {
-      for (; p != end; ++p) {
-        a = TimesTen(a);
-        // A only grows: once beyond the range the text is rejected.
-        if (a.UnbiasedExponent() > kMaxExponent) return ReadError::kOverflow;
-      }
-    }
+    exact = next;
   }
-  *zero = phase == Phase::kExact && exact == 0;
-  if (phase == Phase::kExact && exact != 0) a = detail::FromInteger(exact);
+  *zero = exact == 0;  // then no digit was left: 0 * 10 + d never overflows
+  if (exact == 0) return ReadError::kNone;
+  BinaryValue a = detail::FromInteger(exact);
+  for (; i < count && a.exponent < 5; ++i) a = AddDigit(TimesTen(a), digit(i));
+  for (; i < count; ++i) {
+    a = TimesTen(a);
+    // A only grows: once beyond the range the text is rejected.
+    if (a.UnbiasedExponent() > kMaxExponent) return ReadError::kOverflow;
+  }
   *accumulated = a;
   return ReadError::kNone;
 }
@@ -234,63 +256,173 @@ void Store(Extended x, long double* value) {
   std::memcpy(bytes + sizeof x.significand, &x.sign_exponent, sizeof x.sign_exponent);
 }
 
-ReadError ComputeValue(const DecimalText& text, long double* value) {
-  // The short path: at most 19 digits and a scale of magnitude at most 27,
-  // where A is exact and the one scaling step uses an exact power of ten.
-  const auto fraction_size = static_cast<std::int64_t>(text.fraction_digits.size());
-  if (text.integer_digits.size() + text.fraction_digits.size() <= kSafeDigits &&
-      text.exponent - fraction_size >= -kExactPowers &&
-      text.exponent - fraction_size <= kExactPowers) {
-    const int scale = text.exponent - static_cast<int>(fraction_size);
-    if (text.mantissa == 0) {
-      Store({text.negative ? Extended::kSignBit : std::uint16_t{0}, 0}, value);
-      return ReadError::kNone;
-    }
-    BinaryValue v = detail::FromInteger(text.mantissa);
-    if (ScaleByExactPower(&v, scale)) {
-      Store(detail::ToExtended(v, text.negative), value);
-      return ReadError::kNone;
-    }
-  }
+// Zero times any power of ten.
+ReadError StoreZero(bool negative, long double* value) {
+  Store({negative ? Extended::kSignBit : std::uint16_t{0}, 0}, value);
+  return ReadError::kNone;
+}
 
-  BinaryValue a;
-  bool zero;
-  if (const ReadError error = Accumulate(text, &a, &zero); error != ReadError::kNone) {
-    return error;
-  }
-  if (zero) {  // zero times any power of ten
-    Store({text.negative ? Extended::kSignBit : std::uint16_t{0}, 0}, value);
-    return ReadError::kNone;
-  }
-  const std::int64_t scale = text.exponent - static_cast<std::int64_t>(text.fraction_digits.size());
-
+// A * 10^scale, with the sign, into *value, or the rejection of a product
+// beyond the range. Integers where they can give the result, the
+// floating-point unit for the rest.
+__attribute__((noinline)) ReadError ScaleAccumulated(BinaryValue a, std::int64_t scale,
+                                                     bool negative, long double* value) {
   BinaryValue scaled = a;
   if (scale >= -kExactPowers &&
       (scale <= kExactPowers ? ScaleByExactPower(&scaled, static_cast<int>(scale))
                              : ScaleInIntegers(a, static_cast<int>(scale), &scaled))) {
     // Only multiplications can leave the range, and only upwards.
     if (scaled.UnbiasedExponent() > kMaxExponent) return ReadError::kOverflow;
-    Store(detail::ToExtended(scaled, text.negative), value);
+    Store(detail::ToExtended(scaled, negative), value);
     return ReadError::kNone;
   }
 
   detail::FpuScope scope;
   long double v = ScaleByPowerOfTen(detail::ToExtended(a, false).Value(), scale);
   if (std::isinf(v)) return ReadError::kOverflow;
-  if (text.negative) v = -v;
+  if (negative) v = -v;
   detail::FpuScope::Keep(v);
   *value = v;
   return ReadError::kNone;
 }
 
-}  // namespace
+// The same, with the common case of an exact power of ten taken here.
+inline __attribute__((always_inline)) ReadError Scale(BinaryValue a, std::int64_t scale,
+                                                      bool negative, long double* value) {
+  if (scale < 0) {
+    if (scale < -kExactPowers ||
+        !detail::DivideByExactPowerOfTen(a, static_cast<int>(-scale), &a)) {
+      return ScaleAccumulated(a, scale, negative, value);
+    }
+  } else if (scale > 0) {
+    if (scale > kExactPowers) return ScaleAccumulated(a, scale, negative, value);
+    a = detail::MultiplyByExactPowerOfTen(a, static_cast<int>(scale));
+    if (a.UnbiasedExponent() > kMaxExponent) return ReadError::kOverflow;
+  }
+  Store(detail::ToExtended(a, negative), value);
+  return ReadError::kNone;
+}
 
-ReadError TryReadNumber(std::string_view text, char separator, long double* value) {
+// The value of an accepted text by the whole rule.
+__attribute__((noinline)) ReadError ComputeValue(const DecimalText& text, long double* value) {
+  std::string_view integer = text.integer_digits;
+  std::string_view fraction = text.fraction_digits;
+  const std::size_t from_integer = std::min(integer.size(), text.mantissa_digits);
+  integer.remove_prefix(from_integer);
+  fraction.remove_prefix(text.mantissa_digits - from_integer);
+  const auto digit = [integer, fraction](std::size_t i) {
+    const char c = i < integer.size() ? integer[i] : fraction[i - integer.size()];
+    return static_cast<unsigned>(c - '0');
+  };
+  BinaryValue a;
+  bool zero;
+  if (const ReadError error =
+          Accumulate(text.mantissa, integer.size() + fraction.size(), digit, &a, &zero);
+      error != ReadError::kNone) {
+    return error;
+  }
+  if (zero) return StoreZero(text.negative, value);
+  return Scale(a, text.exponent - static_cast<std::int64_t>(text.fraction_digits.size()),
+               text.negative, value);
+}
+
+// Any text, by the two stages.
+__attribute__((noinline)) ReadError ReadAnyText(std::string_view text, char separator,
+                                                long double* value) {
   DecimalText parsed;
   if (const ReadError error = ParseSyntax(text, separator, &parsed); error != ReadError::kNone) {
     return error;
   }
   return ComputeValue(parsed, value);
+}
+
+// A text whose fraction goes on, from `digits` to `end`, beyond `exact`, the
+// value of the digits before.
+__attribute__((noinline)) ReadError ReadLongFraction(std::uint64_t exact, const char* digits,
+                                                     const char* end, std::int64_t scale,
+                                                     bool negative, long double* value) {
+  const auto digit = [digits](std::size_t i) { return static_cast<unsigned>(digits[i] - '0'); };
+  BinaryValue a;
+  bool zero;
+  if (const ReadError error =
+          Accumulate(exact, static_cast<std::size_t>(end - digits), digit, &a, &zero);
+      error != ReadError::kNone) {
+    return error;
+  }
+  if (zero) return StoreZero(negative, value);
+  return Scale(a, scale, negative, value);
+}
+
+}  // namespace
+
+// The texts a user types are read here in one pass that keeps everything in
+// registers: leading blanks, a sign, at most 19 integer digits, the separator
+// and any number of digits, an exponent, and nothing after it. The elements
+// are taken in ParseSyntax's order, so a text read here reads alike there.
+// Every other form goes to ReadAnyText. The rarer cases leave by tail calls,
+// which keeps this function free of saved registers.
+ReadError TryReadNumber(std::string_view text, char separator, long double* value) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const auto digit_at = [&p, end](unsigned* digit) {
+    if (p == end) return false;
+    *digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    return *digit < 10;
+  };
+
+  while (p != end && *p == ' ') ++p;
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+  std::uint64_t mantissa = 0;
+  const char* const integer_begin = p;
+  for (unsigned digit; digit_at(&digit); ++p) mantissa = mantissa * 10 + digit;
+  const std::ptrdiff_t integer_size = p - integer_begin;
+  if (integer_size > static_cast<std::ptrdiff_t>(kSafeDigits)) {
+    return ReadAnyText(text, separator, value);
+  }
+  std::ptrdiff_t fraction_size = 0;
+  std::uint64_t exact = mantissa;  // the value of the digits up to exact_end
+  const char* exact_end = p;
+  if (p != end && *p == separator && separator != '\0') {
+    const char* const fraction_begin = ++p;
+    // Eight digits at a time while the mantissa has room for them, then one
+    // by one. Eight more digits after that make a text of more than
+    // kSafeDigits digits, where the mantissa wraps and only its value at
+    // exact_end counts.
+    const std::ptrdiff_t room_for_eight =
+        static_cast<std::ptrdiff_t>(kSafeDigits) - 8 - integer_size;
+    while (end - p >= 8 && p - fraction_begin <= room_for_eight && EightDigitsAt(p)) {
+      mantissa = mantissa * 100'000'000 + EightDigits(p);
+      p += 8;
+    }
+    exact = mantissa;
+    exact_end = p;
+    while (end - p >= 8 && EightDigitsAt(p)) p += 8;
+    for (unsigned digit; digit_at(&digit); ++p) mantissa = mantissa * 10 + digit;
+    fraction_size = p - fraction_begin;
+  } else if (integer_size == 0) {
+    return ReadAnyText(text, separator, value);
+  }
+  const char* const digits_end = p;
+
+  int exponent = 0;
+  if (p != end && (*p == 'E' || *p == 'e')) {
+    ++p;
+    bool negative_exponent = false;
+    if (p != end && (*p == '+' || *p == '-')) negative_exponent = *p++ == '-';
+    for (unsigned digit; exponent < kExponentReadLimit && digit_at(&digit); ++p) {
+      exponent = exponent * 10 + static_cast<int>(digit);
+    }
+    if (negative_exponent) exponent = -exponent;
+  }
+  if (p != end) return ReadAnyText(text, separator, value);
+
+  const std::int64_t scale = exponent - fraction_size;
+  if (integer_size + fraction_size > static_cast<std::ptrdiff_t>(kSafeDigits)) {
+    return ReadLongFraction(exact, exact_end, digits_end, scale, negative, value);
+  }
+  if (mantissa == 0) return StoreZero(negative, value);
+  return Scale(detail::FromInteger(mantissa), scale, negative, value);
 }
 
 std::string ConvertErrorMessage(std::string_view text) {
@@ -303,13 +435,7 @@ std::string ConvertErrorMessage(std::string_view text) {
   return message;
 }
 
-long double ReadNumber(std::string_view text, char separator) {
-  long double value;
-  if (TryReadNumber(text, separator, &value) != ReadError::kNone) {
-    throw EConvertError(ConvertErrorMessage(text));
-  }
-  return value;
-}
+void ThrowConvertError(std::string_view text) { throw EConvertError(ConvertErrorMessage(text)); }
 
 long double ReadNumber(std::string_view text) { return ReadNumber(text, DecimalSeparator()); }
 

@@ -17,7 +17,9 @@
 #include <string>
 
 #include "extended_matchers.h"
+#include "number_text/fpu_scope.h"
 #include "number_text/number_text.h"
+#include "number_text/powers_of_ten.h"
 
 namespace number_text {
 namespace {
@@ -180,6 +182,69 @@ INSTANTIATE_TEST_SUITE_P(Separators, ReadNumberCrossCheck, testing::Values('.', 
                          [](const testing::TestParamInfo<char>& info) {
                            return info.param == ',' ? std::string("Comma") : std::string("Point");
                          });
+
+// ---------------------------------------------------------------------------
+// Reading beyond the nearest-value domain, against the reading rule carried
+// out literally on the x87 unit: A := A * 10 + d in long double arithmetic,
+// one rounding each, then the table steps. The unit does the rounding, so
+// this shares none of the integer arithmetic that reads such texts.
+
+long double LiteralRead(bool negative, const std::string& digits, int scale) {
+  long double a = 0;
+  long double v;
+  {
+    detail::FpuScope scope;  // nearest, 64-bit precision, whatever the caller set
+    for (const char c : digits) {
+      a = a * 10;
+      a = a + static_cast<long double>(c - '0');
+    }
+    const int m = std::abs(scale);
+    const auto step = [&v, scale](long double power) { v = scale < 0 ? v / power : v * power; };
+    v = a;
+    if (scale != 0) {
+      step(SmallPowerOfTen(m % kSmallPowers).Value());
+      if ((m / 32) % 16 != 0) step(MiddlePowerOfTen((m / 32) % 16).Value());
+      if (m / 512 != 0) step(LargePowerOfTen(m / 512).Value());
+    }
+    detail::FpuScope::Keep(v);
+  }
+  return negative ? -v : v;
+}
+
+TEST(ReadNumberCrossCheck, LongDigitStringsFollowTheRoundedAccumulation) {
+  Draw draw(0x5EED0003);
+  for (int i = 0; i < 4000; ++i) {
+    // 20 to 60 significant digits, where A leaves 64 bits and rounds.
+    std::string digits(static_cast<std::size_t>(draw.OneIn(4) ? draw.Int(1, 3) : 0), '0');
+    const int significant = draw.Int(20, 60);
+    for (int d = 0; d < significant; ++d) digits += draw.Digit(d == 0 ? 1 : 0);
+    // Runs of nines and zeros carry through many rounded steps.
+    if (draw.OneIn(4)) {
+      const char run = draw.OneIn(2) ? '9' : '0';
+      const auto from = static_cast<std::size_t>(draw.Int(1, significant - 1));
+      for (std::size_t d = from; d < digits.size() && d < from + 25; ++d) digits[d] = run;
+    }
+    const int split = draw.Int(0, static_cast<int>(digits.size()));
+    const int fraction_digits = static_cast<int>(digits.size()) - split;
+    const int scale = draw.Int(-80, 40);
+    const int exponent = scale + fraction_digits;
+    const bool negative = draw.OneIn(3);
+
+    std::string text = negative ? "-" : "";
+    text += digits.substr(0, static_cast<std::size_t>(split));
+    text += '.';
+    text += digits.substr(static_cast<std::size_t>(split));
+    if (exponent != 0) {
+      text += 'e';
+      text += std::to_string(exponent);
+    }
+    SCOPED_TRACE(testing::Message() << "'" << text << "'");
+
+    long double value = 0;
+    ASSERT_EQ(TryReadNumber(text, '.', &value), ReadError::kNone);
+    ASSERT_TRUE(SameBits(value, LiteralRead(negative, digits, scale)));
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Rendering against an exact integer recomputation.
