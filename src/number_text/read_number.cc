@@ -100,7 +100,11 @@ inline __attribute__((always_inline)) const char* ScanDigits(const char* p, cons
     m = m * 100'000'000 + EightDigits(p);
     p += 8;
   }
-  for (; p != end && IsDigit(*p); ++p) m = m * 10 + static_cast<unsigned>(*p - '0');
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) break;
+    m = m * 10 + digit;
+  }
   *mantissa = m;
   return p;
 }
@@ -181,29 +185,32 @@ inline __attribute__((always_inline)) BinaryValue TimesTen(BinaryValue a) {
     up = (eighths + (q & 1) + 3) >> 3;
     ++exponent;
   }
-  if ((q += up) == 0) {  // up from all ones: the next power of two
+  if ((q += up) == 0) [[unlikely]] {  // up from all ones: the next power of two
     q = kTopBit;
     ++exponent;
   }
   return {q, exponent};
 }
 
-// A + d for a digit d, rounded; A >= 2^63, so that its exponent is 0 or
-// more. From an exponent of 5 on, half a unit in the last place is 16 or
-// more, above any digit, and the sum rounds back to A.
+// A + d for a digit d, rounded; A >= 2^63, so that its exponent e is 0 or
+// more. In units of the last place the sum is significand + d / 2^e: the whole
+// units, then the rounding of the rest as in TimesTen. From an exponent of 5
+// on, half a unit is 16 or more, above any digit, and the sum rounds back to A.
 inline __attribute__((always_inline)) BinaryValue AddDigit(BinaryValue a, unsigned digit) {
-  if (digit == 0 || a.exponent >= 5) return a;
-  // In units of the last place: significand + digit / 2^exponent.
+  if (a.exponent >= 5) return a;
   const int e = a.exponent;
   const std::uint64_t whole = digit >> e;
-  const std::uint64_t rest = digit & ((std::uint64_t{1} << e) - 1);
-  const std::uint64_t half = e == 0 ? 1 : std::uint64_t{1} << (e - 1);  // e = 0: rest is 0
   std::uint64_t sum;
-  if (!__builtin_add_overflow(a.significand, whole, &sum)) {
-    if (detail::RoundsUp(sum, rest, half)) ++sum;
-    if (sum != 0) return {sum, e};
+  if (__builtin_add_overflow(a.significand, whole, &sum)) [[unlikely]] {
+    return detail::Round((uint128{a.significand} << e) + digit, 0);  // carried out of 64 bits
   }
-  return detail::Round((uint128{a.significand} << e) + digit, 0);  // carried out of 64 bits
+  const std::uint64_t rest = digit & ((1u << e) - 1);
+  const std::uint64_t half = (std::uint64_t{1} << e) >> 1;  // 0 for e = 0, where rest is 0
+  const std::uint64_t up = e == 0 ? 0 : (rest + (sum & 1) + half - 1) >> e;
+  if ((sum += up) == 0) [[unlikely]] {
+    return {std::uint64_t{1} << 63, e + 1};  // up from all ones
+  }
+  return {sum, e};
 }
 
 // A := A * 10 + d for the count digits digit(0), digit(1), ..., each
@@ -216,14 +223,13 @@ template <typename DigitAt>
 inline __attribute__((always_inline)) ReadError Accumulate(std::uint64_t exact, std::size_t count,
                                                            DigitAt digit, BinaryValue* accumulated,
                                                            bool* zero) {
+  // exact * 10 + d < 2^64 = 10 * kTenthOfTop + 6.
+  constexpr std::uint64_t kTenthOfTop = 1844674407370955161;
   std::size_t i = 0;
   for (; i < count; ++i) {
-    std::uint64_t next;
-    if (__builtin_mul_overflow(exact, std::uint64_t{10}, &next) ||
-        __builtin_add_overflow(next, std::uint64_t{digit(i)}, &next)) {
-      break;
-    }
-    exact = next;
+    const unsigned d = digit(i);
+    if (exact > kTenthOfTop || (exact == kTenthOfTop && d > 5)) break;
+    exact = exact * 10 + d;
   }
   *zero = exact == 0;  // then no digit was left: 0 * 10 + d never overflows
   if (exact == 0) return ReadError::kNone;
@@ -290,14 +296,18 @@ __attribute__((noinline)) ReadError ScaleAccumulated(BinaryValue a, std::int64_t
 inline __attribute__((always_inline)) ReadError Scale(BinaryValue a, std::int64_t scale,
                                                       bool negative, long double* value) {
   if (scale < 0) {
-    if (scale < -kExactPowers ||
-        !detail::DivideByExactPowerOfTen(a, static_cast<int>(-scale), &a)) {
+    if (scale < -kExactPowers || !detail::DivideByExactPowerOfTen(a, static_cast<int>(-scale), &a))
+        [[unlikely]] {
       return ScaleAccumulated(a, scale, negative, value);
     }
   } else if (scale > 0) {
-    if (scale > kExactPowers) return ScaleAccumulated(a, scale, negative, value);
+    if (scale > kExactPowers) [[unlikely]] {
+      return ScaleAccumulated(a, scale, negative, value);
+    }
     a = detail::MultiplyByExactPowerOfTen(a, static_cast<int>(scale));
-    if (a.UnbiasedExponent() > kMaxExponent) return ReadError::kOverflow;
+    if (a.UnbiasedExponent() > kMaxExponent) [[unlikely]] {
+      return ReadError::kOverflow;
+    }
   }
   Store(detail::ToExtended(a, negative), value);
   return ReadError::kNone;
@@ -362,8 +372,14 @@ __attribute__((noinline)) ReadError ReadLongFraction(std::uint64_t exact, const 
 // Every other form goes to ReadAnyText. The rarer cases leave by tail calls,
 // which keeps this function free of saved registers.
 ReadError TryReadNumber(std::string_view text, char separator, long double* value) {
-  const char* p = text.data();
-  const char* const end = p + text.size();
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* p = begin;
+  // Every other form: by the two stages.
+  const auto read_any_text = [begin, end, separator, value] {
+    return ReadAnyText(std::string_view(begin, static_cast<std::size_t>(end - begin)), separator,
+                       value);
+  };
   const auto digit_at = [&p, end](unsigned* digit) {
     if (p == end) return false;
     *digit = static_cast<unsigned char>(*p) - unsigned{'0'};
@@ -377,8 +393,8 @@ ReadError TryReadNumber(std::string_view text, char separator, long double* valu
   const char* const integer_begin = p;
   for (unsigned digit; digit_at(&digit); ++p) mantissa = mantissa * 10 + digit;
   const std::ptrdiff_t integer_size = p - integer_begin;
-  if (integer_size > static_cast<std::ptrdiff_t>(kSafeDigits)) {
-    return ReadAnyText(text, separator, value);
+  if (integer_size > static_cast<std::ptrdiff_t>(kSafeDigits)) [[unlikely]] {
+    return read_any_text();
   }
   std::ptrdiff_t fraction_size = 0;
   std::uint64_t exact = mantissa;  // the value of the digits up to exact_end
@@ -386,9 +402,8 @@ ReadError TryReadNumber(std::string_view text, char separator, long double* valu
   if (p != end && *p == separator && separator != '\0') {
     const char* const fraction_begin = ++p;
     // Eight digits at a time while the mantissa has room for them, then one
-    // by one. Eight more digits after that make a text of more than
-    // kSafeDigits digits, where the mantissa wraps and only its value at
-    // exact_end counts.
+    // by one; in a text of more than kSafeDigits digits the mantissa wraps
+    // there, and exact and exact_end keep where it was still whole.
     const std::ptrdiff_t room_for_eight =
         static_cast<std::ptrdiff_t>(kSafeDigits) - 8 - integer_size;
     while (end - p >= 8 && p - fraction_begin <= room_for_eight && EightDigitsAt(p)) {
@@ -397,11 +412,10 @@ ReadError TryReadNumber(std::string_view text, char separator, long double* valu
     }
     exact = mantissa;
     exact_end = p;
-    while (end - p >= 8 && EightDigitsAt(p)) p += 8;
-    for (unsigned digit; digit_at(&digit); ++p) mantissa = mantissa * 10 + digit;
+    p = ScanDigits(p, end, &mantissa);
     fraction_size = p - fraction_begin;
-  } else if (integer_size == 0) {
-    return ReadAnyText(text, separator, value);
+  } else if (integer_size == 0) [[unlikely]] {
+    return read_any_text();
   }
   const char* const digits_end = p;
 
@@ -415,10 +429,12 @@ ReadError TryReadNumber(std::string_view text, char separator, long double* valu
     }
     if (negative_exponent) exponent = -exponent;
   }
-  if (p != end) return ReadAnyText(text, separator, value);
+  if (p != end) [[unlikely]] {
+    return read_any_text();
+  }
 
   const std::int64_t scale = exponent - fraction_size;
-  if (integer_size + fraction_size > static_cast<std::ptrdiff_t>(kSafeDigits)) {
+  if (integer_size + fraction_size > static_cast<std::ptrdiff_t>(kSafeDigits)) [[unlikely]] {
     return ReadLongFraction(exact, exact_end, digits_end, scale, negative, value);
   }
   if (mantissa == 0) return StoreZero(negative, value);
