@@ -48,14 +48,11 @@ long double RoundToIntegerOnFpu(long double x) {  // ties to even, under FpuScop
   return x;
 }
 
-// magnitude * 10^k rounded to 64 bits, then to an integer, ties to even. For
-// the k of the 18-digit form it is below 10^19 < 2^64, since the estimate E is
-// at most one short.
-std::uint64_t ScaledInteger(Extended magnitude, int k) {
-  if (k >= 0 && k <= kExactPowers) {  // from about 10^-9 to 10^18: one exact factor
-    return detail::RoundToInteger(
-        detail::MultiplyByExactPowerOfTen(detail::FromExtended(magnitude), k));
-  }
+// magnitude * 10^k rounded to 64 bits, then to an integer, ties to even, for
+// the k that no exact power of ten serves: from about 10^45 up through the
+// integer scaling, beyond it on the floating-point unit. Kept out of line, so
+// that the typical call does not carry its registers.
+[[gnu::noinline]] std::uint64_t ScaledIntegerBeyondExactPowers(Extended magnitude, int k) {
   detail::BinaryValue scaled;
   if (ScaleInIntegers(detail::FromExtended(magnitude), k, &scaled)) {
     return detail::RoundToInteger(scaled);
@@ -69,6 +66,17 @@ std::uint64_t ScaledInteger(Extended magnitude, int k) {
   const Extended bits = Extended::Of(s);  // an integer below 2^64
   if (bits.ZeroExponent()) return 0;
   return bits.significand >> (63 - (bits.BiasedExponent() - Extended::kExponentBias));
+}
+
+// magnitude * 10^k rounded to 64 bits, then to an integer, ties to even. For
+// the k of the 18-digit form it is below 10^19 < 2^64, since the estimate E is
+// at most one short.
+std::uint64_t ScaledInteger(Extended magnitude, int k) {
+  if (k >= 0 && k <= kExactPowers) {  // from about 10^-9 to 10^18: one exact factor
+    return detail::RoundToInteger(
+        detail::MultiplyByExactPowerOfTen(detail::FromExtended(magnitude), k));
+  }
+  return ScaledIntegerBeyondExactPowers(magnitude, k);
 }
 
 // s / 10 rounded to 64 bits, then to an integer, both ties to even; s >= 10^18.
@@ -168,7 +176,7 @@ int DigitCount(std::uint64_t n) {
 
 // "-" (when negative), d1, the separator and d2 .. dn (when n > 1), "E", then
 // E - 1: the first 15 digits of D rounded half up, without trailing zeros.
-std::string GeneralForm(DecimalForm form, bool negative, char separator) {
+[[gnu::noinline]] std::string GeneralForm(DecimalForm form, bool negative, char separator) {
   std::uint64_t digits = RoundAt(form.digits, kGeneralFormDigits);
   int exponent = form.exponent;
   if (digits == kPowersOfTen[kGeneralFormDigits]) {  // all nines carried: D is "1"
