@@ -6,6 +6,12 @@
 // every value below about 10^45, so that a typical call leaves the
 // floating-point unit alone; larger values divide by rounded powers of ten on
 // the unit. Both give the same bits: every operation rounds the same way.
+//
+// D is kept as the integer s whose 18 digits, leading zeros included, are D,
+// and every rounding on the digits of D is integer arithmetic on s: cutting D
+// after its first p digits is s / 10^(18 - p), and the digit after the cut is
+// 5 or more exactly when the remainder is at least half of 10^(18 - p).
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -21,15 +27,20 @@ using detail::uint128;
 
 constexpr int kFormDigits = 18;
 constexpr int kGeneralFormDigits = 15;
-constexpr std::uint64_t kFormLimit = 1'000'000'000'000'000'000;  // 10^18
 
-// The decimal form: up to 18 digits (no trailing zeros once rounded) and E.
-// Digits that no rounding can reach are not written: count then stops short
-// of 18.
+// 10^0 .. 10^19; 10^19 < 2^64 = 18446744073709551616.
+constexpr auto kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> table{};
+  table[0] = 1;
+  for (std::size_t n = 1; n < table.size(); ++n) table[n] = table[n - 1] * 10;
+  return table;
+}();
+constexpr std::uint64_t kFormLimit = kPowersOfTen[kFormDigits];
+
+// The 18-digit form: |value| ~ digits * 10^(exponent - 18).
 struct DecimalForm {
-  char digits[kFormDigits];
-  int count = 0;
-  int exponent = 0;
+  std::uint64_t digits = 0;  // D as an integer, below 10^18
+  int exponent = 0;          // E
 };
 
 long double RoundToIntegerOnFpu(long double x) {  // ties to even, under FpuScope
@@ -37,14 +48,11 @@ long double RoundToIntegerOnFpu(long double x) {  // ties to even, under FpuScop
   return x;
 }
 
-// magnitude * 10^k rounded to 64 bits, then to an integer, ties to even. For
-// the k of the 18-digit form it is below 10^19 < 2^64, since the estimate E is
-// at most one short.
-std::uint64_t ScaledInteger(Extended magnitude, int k) {
-  if (k >= 0 && k <= kExactPowers) {  // from about 10^-9 to 10^18: one exact factor
-    return detail::RoundToInteger(
-        detail::MultiplyByExactPowerOfTen(detail::FromExtended(magnitude), k));
-  }
+// magnitude * 10^k rounded to 64 bits, then to an integer, ties to even, for
+// the k that no exact power of ten serves: from about 10^45 up through the
+// integer scaling, beyond it on the floating-point unit. Kept out of line, so
+// that the typical call does not carry its registers.
+[[gnu::noinline]] std::uint64_t ScaledIntegerBeyondExactPowers(Extended magnitude, int k) {
   detail::BinaryValue scaled;
   if (ScaleInIntegers(detail::FromExtended(magnitude), k, &scaled)) {
     return detail::RoundToInteger(scaled);
@@ -60,35 +68,29 @@ std::uint64_t ScaledInteger(Extended magnitude, int k) {
   return bits.significand >> (63 - (bits.BiasedExponent() - Extended::kExponentBias));
 }
 
+// magnitude * 10^k rounded to 64 bits, then to an integer, ties to even. For
+// the k of the 18-digit form it is below 10^19 < 2^64, since the estimate E is
+// at most one short.
+std::uint64_t ScaledInteger(Extended magnitude, int k) {
+  if (k >= 0 && k <= kExactPowers) {  // from about 10^-9 to 10^18: one exact factor
+    return detail::RoundToInteger(
+        detail::MultiplyByExactPowerOfTen(detail::FromExtended(magnitude), k));
+  }
+  return ScaledIntegerBeyondExactPowers(magnitude, k);
+}
+
 // s / 10 rounded to 64 bits, then to an integer, both ties to even; s >= 10^18.
+//
+// The first rounding never changes the outcome of the second, so this is s / 10
+// rounded to an integer once. s / 10 = w + t / 10 (t the last digit of s) lies
+// in [10^17, 2^61), so 64 bits keep 3 to 7 bits of the fraction t / 10: a grid
+// of 1/8 or finer. No tenth lies halfway between two grid points, and the one
+// nearest to t / 10 is below 1/2 for t <= 4 (0.4 is 1/10 from 1/2, more than
+// half a step), exactly 1/2 for t = 5, and between 1/2 and 1 for t >= 6.
 std::uint64_t TenthRoundedTwice(std::uint64_t s) {
   const std::uint64_t whole = s / 10;
   const std::uint64_t tenths = s % 10;
-  // whole >= 10^17 > 2^56: 64 bits leave 4 to 7 bits for the fraction.
-  const int fraction_bits = 64 - detail::BitLength(whole);
-  // s / 10 in units of 2^-fraction_bits is scaled + rest / 10.
-  uint128 scaled = (uint128{whole} << fraction_bits) + ((tenths << fraction_bits) / 10);
-  const std::uint64_t rest = (tenths << fraction_bits) % 10;
-  if (rest > 5 || (rest == 5 && (scaled & 1) != 0)) ++scaled;
-  const uint128 integer = scaled >> fraction_bits;
-  const uint128 below = scaled & ((uint128{1} << fraction_bits) - 1);
-  const uint128 half = uint128{1} << (fraction_bits - 1);
-  const bool up = below > half || (below == half && (integer & 1) != 0);
-  return static_cast<std::uint64_t>(integer) + (up ? 1 : 0);
-}
-
-// The 9 digits of x < 10^9, with leading zeros. Each pair is taken from x
-// on its own, so the divisions (multiplications by constants) overlap.
-void WriteNineDigits(std::uint32_t x, char* out) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  out[0] = static_cast<char>('0' + x / 100'000'000);
-  std::memcpy(out + 1, kPairs + 2 * (x / 1'000'000 % 100), 2);
-  std::memcpy(out + 3, kPairs + 2 * (x / 10'000 % 100), 2);
-  std::memcpy(out + 5, kPairs + 2 * (x / 100 % 100), 2);
-  std::memcpy(out + 7, kPairs + 2 * (x % 100), 2);
+  return whole + (tenths > 5 || (tenths == 5 && (whole & 1) != 0) ? 1 : 0);
 }
 
 // The 18-digit form of a positive normal magnitude.
@@ -98,79 +100,142 @@ DecimalForm EighteenDigits(Extended magnitude) {
   // floor(e * log10(2)) + 1 with log10(2) ~ 19728 / 2^16: the number of
   // integer digits, at most one short (>> on a negative value floors).
   form.exponent = ((e * 19728) >> 16) + 1;
-  std::uint64_t s = ScaledInteger(magnitude, kFormDigits - form.exponent);
-  if (s >= kFormLimit) {
-    s = TenthRoundedTwice(s);
+  form.digits = ScaledInteger(magnitude, kFormDigits - form.exponent);
+  if (form.digits >= kFormLimit) {
+    form.digits = TenthRoundedTwice(form.digits);
     ++form.exponent;
-  }
-  WriteNineDigits(static_cast<std::uint32_t>(s / 1'000'000'000), form.digits);
-  form.count = kFormDigits / 2;
-  // The picture rounds at place E + 3 at the furthest, and the general form
-  // needs E > 18: below E = 7 the last nine digits are never looked at.
-  if (form.exponent + 3 > form.count) {
-    WriteNineDigits(static_cast<std::uint32_t>(s % 1'000'000'000), form.digits + form.count);
-    form.count = kFormDigits;
   }
   return form;
 }
 
-// Keeps the digits before place p + 1 and rounds half up on digit p + 1;
-// drops trailing zeros. count 0 afterwards means the value rounded to zero.
-void RoundAt(DecimalForm& form, int p) {
-  if (p < 0) {
-    form.count = 0;
-    return;
+// floor(x / 10^n) = floor(x * m / 2^(60 + l)) for every x < 2^60, with
+// 2^l >= 10^n and m = ceil(2^(60 + l) / 10^n): m * 10^n exceeds 2^(60 + l) by
+// less than 2^l, so the product overshoots x / 10^n by less than 1 / 10^n,
+// which never reaches the next integer. A multiplication, where a division by a
+// power of ten chosen at run time would take many times as long.
+struct Divisor {
+  std::uint64_t multiplier;  // m < 2^62
+  int shift;                 // 60 + l, at most 120
+};
+constexpr int kDividendBits = 60;  // every D: 10^18 < 2^60
+
+constexpr auto kDivisors = [] {
+  std::array<Divisor, kFormDigits + 1> table{};  // entry 0 is unused
+  for (int n = 1; n <= kFormDigits; ++n) {
+    const std::uint64_t power = kPowersOfTen[n];
+    int l = 0;
+    while ((std::uint64_t{1} << l) < power) ++l;
+    const uint128 numerator = uint128{1} << (kDividendBits + l);
+    table[n] = {static_cast<std::uint64_t>((numerator - 1) / power + 1), kDividendBits + l};
   }
-  if (p < form.count) {
-    const bool up = form.digits[p] >= '5';
-    form.count = p;
-    if (up) {
-      int i = p - 1;
-      while (i >= 0 && form.digits[i] == '9') --i;  // the 9s become trailing zeros
-      if (i < 0) {
-        form.digits[0] = '1';
-        form.count = 1;
-        ++form.exponent;
-      } else {
-        ++form.digits[i];
-        form.count = i + 1;
-      }
-    }
-  }
-  while (form.count > 0 && form.digits[form.count - 1] == '0') --form.count;
+  return table;
+}();
+
+// D cut after its first p digits (0 <= p < 18) and rounded half up on the next
+// one: the kept digits as an integer, which is 10^p when the carry runs past
+// the first digit.
+std::uint64_t RoundAt(std::uint64_t digits, int p) {
+  const int dropped = kFormDigits - p;
+  const Divisor& divisor = kDivisors[dropped];
+  const auto kept =
+      static_cast<std::uint64_t>((uint128{digits} * divisor.multiplier) >> divisor.shift);
+  const std::uint64_t rest = digits - kept * kPowersOfTen[dropped];
+  return kept + (rest >= kPowersOfTen[dropped] / 2 ? 1 : 0);
 }
 
-std::string ZeroText(char separator) { return {separator, '0', '0'}; }
+// A text is assembled in a buffer and copied into the string once: up to 15
+// characters that copy stays within the string object, without an allocation.
+// The longest text has 22 characters.
+constexpr int kTextCapacity = 24;
 
-std::string GeneralForm(DecimalForm form, bool negative, char separator) {
-  RoundAt(form, kGeneralFormDigits);
-  std::string text;
-  if (negative) text += '-';
-  text += form.digits[0];
-  if (form.count > 1) {
-    text += separator;
-    text.append(form.digits + 1, static_cast<std::size_t>(form.count - 1));
+// Two characters per number below 100: "00", "01", .. "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+void WritePair(unsigned n, char* out) { std::memcpy(out, kDigitPairs + 2 * n, 2); }
+
+// The decimal digits of n, exactly count of them (leading zeros where n is
+// shorter), ending just before end.
+void WriteDigits(std::uint64_t n, int count, char* end) {
+  for (; count >= 2; count -= 2) {
+    end -= 2;
+    WritePair(static_cast<unsigned>(n % 100), end);
+    n /= 100;
   }
-  text += 'E';
-  text += std::to_string(form.exponent - 1);
-  return text;
+  if (count == 1) end[-1] = static_cast<char>('0' + n % 10);
 }
 
-// Built character by character: the texts are short (up to 15 characters
-// below 10^12 fit in the string itself), and copying a buffer would cost a
-// library call.
-std::string PictureForm(const DecimalForm& form, bool negative, char separator) {
-  std::string text;
-  if (negative) text.push_back('-');
-  // D padded with zeros on both sides: E integer places, then the decimals.
-  for (int place = 0; place < form.exponent; ++place) {
-    text.push_back(place < form.count ? form.digits[place] : '0');
+// The number of decimal digits of n, 1 for 0.
+int DigitCount(std::uint64_t n) {
+  int count = 1;
+  while (count < static_cast<int>(kPowersOfTen.size()) && n >= kPowersOfTen[count]) ++count;
+  return count;
+}
+
+// "-" (when negative), d1, the separator and d2 .. dn (when n > 1), "E", then
+// E - 1: the first 15 digits of D rounded half up, without trailing zeros.
+[[gnu::noinline]] std::string GeneralForm(DecimalForm form, bool negative, char separator) {
+  std::uint64_t digits = RoundAt(form.digits, kGeneralFormDigits);
+  int exponent = form.exponent;
+  if (digits == kPowersOfTen[kGeneralFormDigits]) {  // all nines carried: D is "1"
+    digits = kPowersOfTen[kGeneralFormDigits - 1];
+    ++exponent;
   }
-  text.push_back(separator);
-  for (int place = form.exponent; place < form.exponent + 2; ++place) {
-    text.push_back(place >= 0 && place < form.count ? form.digits[place] : '0');
+  char mantissa[kGeneralFormDigits];
+  WriteDigits(digits, kGeneralFormDigits, mantissa + kGeneralFormDigits);
+  int count = kGeneralFormDigits;
+  while (count > 1 && mantissa[count - 1] == '0') --count;
+
+  char text[kTextCapacity];
+  int length = 0;
+  if (negative) text[length++] = '-';
+  text[length++] = mantissa[0];
+  if (count > 1) {
+    text[length++] = separator;
+    std::memcpy(text + length, mantissa + 1, static_cast<std::size_t>(count - 1));
+    length += count - 1;
   }
-  return text;
+  text[length++] = 'E';
+  const int exponent_digits = DigitCount(static_cast<std::uint64_t>(exponent - 1));
+  length += exponent_digits;
+  WriteDigits(static_cast<std::uint64_t>(exponent - 1), exponent_digits, text + length);
+  return std::string(text, static_cast<std::size_t>(length));
+}
+
+// The picture "#.00" for E <= 18: the value rounded to hundredths, then "-"
+// for a negative value that did not round to zero, the integer digits without
+// leading zeros, the separator and two decimals.
+std::string PictureForm(DecimalForm form, bool negative, char separator) {
+  // The picture rounds at place p = E + 2. From p = 18 on (E of 16 to 18) D
+  // stays whole and its last 18 - E digits are decimals; below, the kept p
+  // digits are the value in hundredths.
+  std::uint64_t whole;
+  unsigned hundredths;
+  if (form.exponent >= kFormDigits - 2) {
+    const std::uint64_t unit = kPowersOfTen[kFormDigits - form.exponent];  // 100, 10 or 1
+    whole = form.digits / unit;
+    hundredths = static_cast<unsigned>(form.digits % unit * (100 / unit));
+  } else {
+    const int p = form.exponent + 2;
+    const std::uint64_t rounded = p < 0 ? 0 : RoundAt(form.digits, p);
+    whole = rounded / 100;
+    hundredths = static_cast<unsigned>(rounded % 100);
+  }
+
+  char text[kTextCapacity];
+  int length = 0;
+  if (negative && (whole != 0 || hundredths != 0)) text[length++] = '-';
+  if (whole != 0) {
+    const int count = DigitCount(whole);
+    length += count;
+    WriteDigits(whole, count, text + length);
+  }
+  text[length++] = separator;
+  WritePair(hundredths, text + length);
+  length += 2;
+  return std::string(text, static_cast<std::size_t>(length));
 }
 
 }  // namespace
@@ -184,20 +249,18 @@ std::string RenderNumber(long double value, char separator) {
   // Zeros and subnormal values round to zero. So do unnormal encodings
   // (integer bit clear), which no arithmetic produces.
   if (bits.ZeroExponent() || (bits.significand & Extended::kIntegerBit) == 0) {
-    return ZeroText(separator);
+    return {separator, '0', '0'};
   }
 
   Extended magnitude = bits;
   magnitude.sign_exponent &= Extended::kExponentMask;
-  DecimalForm form = EighteenDigits(magnitude);
+  const DecimalForm form = EighteenDigits(magnitude);
 
   // Rounding at place E + 2 changes E only when it cuts D, that is for E of
   // 15 or less, and then by one: E > 18 after the rounding exactly when E > 18
   // before it. So the general form, which starts from the unrounded D, is
-  // chosen first, and the picture's rounding works on D in place.
+  // chosen first.
   if (form.exponent > kFormDigits) return GeneralForm(form, bits.Negative(), separator);
-  RoundAt(form, form.exponent + 2);
-  if (form.count == 0) return ZeroText(separator);
   return PictureForm(form, bits.Negative(), separator);
 }
 
