@@ -8,7 +8,9 @@
 //    text, overflow is reported exactly where the digits' magnitude puts the
 //    value beyond the range, the value lies within that magnitude, and in the
 //    nearest-value domain (at most 19 significant digits, a scale of at most
-//    27 in magnitude) it equals glibc's strtold bit for bit;
+//    27 in magnitude) it equals glibc's strtold bit for bit; everywhere it
+//    equals the reading rule carried out literally on the x87 unit, or is
+//    rejected exactly where that overflows;
 //  - ReadNumber gives the same bits, or throws EConvertError with the exact
 //    message; nothing else throws anywhere;
 //  - "-" before an unsigned text negates exactly, "+" changes nothing, and a
@@ -32,6 +34,7 @@
 
 #include "fuzz_check.h"
 #include "number_text/number_text.h"
+#include "number_text/powers_of_ten.h"
 
 namespace {
 
@@ -185,7 +188,47 @@ bool SameRead(const Read& a, const Read& b) {
   return a.error == b.error && (a.error != ReadError::kNone || BitsOf(a.value) == BitsOf(b.value));
 }
 
+// The reading rule carried out on the x87 unit in its default state (nearest,
+// 64-bit precision, faults masked): A := A * 10 + d, one rounding each, then
+// the table steps, or zero for a scale of -5120 or less. Infinity where an
+// operation overflowed. Leaves no flag set.
+long double LiteralRead(const Syntax& syntax) {
+  long double a = 0;
+  for (const char c : syntax.digits) {
+    a = a * 10;
+    a = a + static_cast<long double>(c - '0');
+  }
+  const long scale = syntax.exponent - syntax.fraction_digits;
+  const long m = std::labs(scale);
+  long double v = a;
+  if (m >= 5120) {
+    v = std::isinf(a) ? a : 0;  // only a negative scale gets there
+  } else if (m != 0) {
+    const auto step = [&v, scale](number_text::Extended power) {
+      v = scale < 0 ? v / power.Value() : v * power.Value();
+    };
+    step(number_text::SmallPowerOfTen(static_cast<int>(m % 32)));
+    if ((m / 32) % 16 != 0) step(number_text::MiddlePowerOfTen(static_cast<int>((m / 32) % 16)));
+    if (m / 512 != 0) step(number_text::LargePowerOfTen(static_cast<int>(m / 512)));
+  }
+  ClearFlags();
+  return syntax.negative ? -v : v;
+}
+
 void CheckValue(std::string_view text, const Syntax& syntax, const Read& read) {
+  {
+    const long double literal = LiteralRead(syntax);
+    const std::string shown(text.substr(0, 80));
+    if (std::isinf(literal)) {
+      CHECK(read.error == ReadError::kOverflow, "'%s...' accepted, the rule overflows",
+            shown.c_str());
+    } else {
+      CHECK(read.error == ReadError::kNone && BitsOf(read.value) == BitsOf(literal),
+            "'%s...' read %.21Lg (error %d), the rule gives %.21Lg", shown.c_str(), read.value,
+            static_cast<int>(read.error), literal);
+    }
+  }
+
   const std::size_t first = syntax.digits.find_first_not_of('0');
   const std::string significant =
       first == std::string::npos ? std::string() : syntax.digits.substr(first);

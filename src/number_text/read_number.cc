@@ -235,11 +235,13 @@ inline __attribute__((always_inline)) ReadError Accumulate(std::uint64_t exact, 
   if (exact == 0) return ReadError::kNone;
   BinaryValue a = detail::FromInteger(exact);
   for (; i < count && a.exponent < 5; ++i) a = AddDigit(TimesTen(a), digit(i));
-  for (; i < count; ++i) {
-    a = TimesTen(a);
-    // A only grows: once beyond the range the text is rejected.
-    if (a.UnbiasedExponent() > kMaxExponent) return ReadError::kOverflow;
-  }
+  // A only grows, by a factor of 10 less a rounding each time: from A >= 1,
+  // 4933 more steps go beyond the range whatever A is. Fewer steps, 4 binary
+  // places at most each, keep the exponent far inside an int, so the range
+  // is checked once, at the end.
+  if (count - i >= 4933) return ReadError::kOverflow;
+  for (; i < count; ++i) a = TimesTen(a);
+  if (a.UnbiasedExponent() > kMaxExponent) return ReadError::kOverflow;
   *accumulated = a;
   return ReadError::kNone;
 }
@@ -370,7 +372,7 @@ __attribute__((noinline)) ReadError ReadLongFraction(std::uint64_t exact, const 
 // and any number of digits, an exponent, and nothing after it. The elements
 // are taken in ParseSyntax's order, so a text read here reads alike there.
 // Every other form goes to ReadAnyText. The rarer cases leave by tail calls,
-// which keeps this function free of saved registers.
+// with everything they need in argument registers.
 ReadError TryReadNumber(std::string_view text, char separator, long double* value) {
   const char* const begin = text.data();
   const char* const end = begin + text.size();
