@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -265,7 +266,11 @@ void CheckValue(std::string_view text, const Syntax& syntax, const Read& read) {
     CHECK(log >= magnitude - 1e-9L && log <= magnitude + 1 + 1e-9L,
           "'%s...' log %Lg, magnitude %ld", shown.c_str(), log, magnitude);
   } else {
-    CHECK(size == 0 || std::log10(size) <= magnitude + 1 + 1e-6L, "'%s...'", shown.c_str());
+    // Deep in the subnormal range each of the three scaling steps may round to
+    // the grid of the smallest subnormal value.
+    const long double grid = std::numeric_limits<long double>::denorm_min();
+    CHECK(size <= std::pow(10.0L, magnitude + 1) * (1 + 1e-6L) + 3 * grid,
+          "'%s...' %Lg, magnitude %ld", shown.c_str(), size, magnitude);
   }
 
   if (length <= 19 && scale >= -27 && scale <= 27) {  // the nearest value
