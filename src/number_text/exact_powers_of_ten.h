@@ -89,12 +89,13 @@ inline Wide MultiplyWide(std::uint64_t a, uint128 b) {
 // lies in [2^190, 2^192) (both factors have their top bits set) and falls
 // short of Y by less than the significand, below 2^64. Aligned so that its top
 // bit is bit 191, X gives the 64-bit significand and, in the 64 bits below it,
-// the part to round away; only those 128 bits are kept, which drops at most
-// 3 units of that part. With the shortfall, at most 2^65 after the alignment,
-// or 2 units, the kept part falls short of Y's by less than 8 units. So unless
-// it lies just below half (2^63), X rounds as Y does. Y is never exactly half
-// way: that would need 5^m to divide the significand, and then Y is an exact
-// multiple of the unit, which X approaches from just below and rounds up to.
+// the part to round away; only those 128 bits are kept, which drops less than
+// 2 units of that part. With the shortfall, below 2^65 after the alignment, or
+// 2 units, the kept part falls short of Y's by less than 4 units, well inside
+// the 8 held undecided. So unless it lies just below half (2^63), X rounds as
+// Y does. Y is never exactly half way: that would need 5^m to divide the
+// significand, and then Y is an exact multiple of the unit, which X approaches
+// from just below and rounds up to.
 inline bool DivideByExactPowerOfTen(BinaryValue value, int m, BinaryValue* result) {
   constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
   constexpr std::uint64_t kUndecided = 8;
