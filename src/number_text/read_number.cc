@@ -29,10 +29,8 @@ struct DecimalText {
   std::string_view integer_digits;
   std::string_view fraction_digits;
   int exponent;  // |exponent| <= 4999
-  // The first mantissa_digits digits, at most kSafeDigits of them, as one
-  // integer; all of them when there are no more.
+  // The first kSafeDigits digits (all of them, if fewer) as one integer.
   std::uint64_t mantissa;
-  std::size_t mantissa_digits;
 };
 
 // 19 digits are below 10^19 < 2^64.
@@ -154,12 +152,10 @@ inline __attribute__((always_inline)) ReadError ParseSyntax(std::string_view tex
     if (p != end && *p != '\0') return ReadError::kUnexpectedChar;
   }
 
-  std::size_t mantissa_digits = integer_digits.size() + fraction_digits.size();
-  if (mantissa_digits > kSafeDigits) {
+  if (integer_digits.size() + fraction_digits.size() > kSafeDigits) {
     mantissa = FirstDigits(integer_digits, fraction_digits);
-    mantissa_digits = kSafeDigits;
   }
-  *out = {negative, integer_digits, fraction_digits, exponent, mantissa, mantissa_digits};
+  *out = {negative, integer_digits, fraction_digits, exponent, mantissa};
   return ReadError::kNone;
 }
 
@@ -246,16 +242,6 @@ inline __attribute__((always_inline)) ReadError Accumulate(std::uint64_t exact, 
   return ReadError::kNone;
 }
 
-// v * 10^scale for |scale| <= kExactPowers: one exact power of ten, one
-// rounding. False in the rare case the division cannot decide the rounding.
-inline __attribute__((always_inline)) bool ScaleByExactPower(BinaryValue* v, int scale) {
-  if (scale > 0) {
-    *v = detail::MultiplyByExactPowerOfTen(*v, scale);
-    return true;
-  }
-  return scale == 0 || detail::DivideByExactPowerOfTen(*v, -scale, v);
-}
-
 // Writes the bits of x into *value with integer stores: going through the
 // floating-point unit would cost a load and a store for nothing.
 void Store(Extended x, long double* value) {
@@ -275,10 +261,8 @@ ReadError StoreZero(bool negative, long double* value) {
 // floating-point unit for the rest.
 __attribute__((noinline)) ReadError ScaleAccumulated(BinaryValue a, std::int64_t scale,
                                                      bool negative, long double* value) {
-  BinaryValue scaled = a;
-  if (scale >= -kExactPowers &&
-      (scale <= kExactPowers ? ScaleByExactPower(&scaled, static_cast<int>(scale))
-                             : ScaleInIntegers(a, static_cast<int>(scale), &scaled))) {
+  BinaryValue scaled;
+  if (scale >= -kExactPowers && ScaleInIntegers(a, static_cast<int>(scale), &scaled)) {
     // Only multiplications can leave the range, and only upwards.
     if (scaled.UnbiasedExponent() > kMaxExponent) return ReadError::kOverflow;
     Store(detail::ToExtended(scaled, negative), value);
@@ -319,9 +303,9 @@ inline __attribute__((always_inline)) ReadError Scale(BinaryValue a, std::int64_
 __attribute__((noinline)) ReadError ComputeValue(const DecimalText& text, long double* value) {
   std::string_view integer = text.integer_digits;
   std::string_view fraction = text.fraction_digits;
-  const std::size_t from_integer = std::min(integer.size(), text.mantissa_digits);
+  const std::size_t from_integer = std::min(integer.size(), kSafeDigits);
   integer.remove_prefix(from_integer);
-  fraction.remove_prefix(text.mantissa_digits - from_integer);
+  fraction.remove_prefix(std::min(fraction.size(), kSafeDigits - from_integer));
   const auto digit = [integer, fraction](std::size_t i) {
     const char c = i < integer.size() ? integer[i] : fraction[i - integer.size()];
     return static_cast<unsigned>(c - '0');
