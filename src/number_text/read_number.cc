@@ -159,26 +159,53 @@ inline __attribute__((always_inline)) ReadError ParseSyntax(std::string_view tex
   return ReadError::kNone;
 }
 
+// Whether q, with `rest` units of 1/2^k below it, rounds up: adding rest + (q's
+// last bit) + 2^(k-1) - 1 carries into bit k exactly when the rest is above
+// half, or half with q odd.
+constexpr std::uint64_t RoundingCarry(std::uint64_t q, std::uint64_t rest, int k) {
+  return (rest + (q & 1) + (std::uint64_t{1} << (k - 1)) - 1) >> k;
+}
+
+// The rounding increments of TimesTen, one bit for each value of the last bits
+// of the significand s: q = s + s / 4 takes its last bits from them, and the
+// rest below q is made of them. Bit j of kTimesTenUp[0] is for s & 7 = j when
+// the sum has no carry (q's bit 0, the two quarters below), of kTimesTenUp[1]
+// for s & 15 = j when it has one (q's bit 1, bit 0 and the two quarters below).
+inline constexpr std::uint64_t kTimesTenUp[2] = {
+    [] {
+      std::uint64_t bits = 0;
+      for (std::uint64_t low = 0; low < 8; ++low) {
+        bits |= RoundingCarry(low + (low >> 2), low & 3, 2) << low;
+      }
+      return bits;
+    }(),
+    [] {
+      std::uint64_t bits = 0;
+      for (std::uint64_t low = 0; low < 16; ++low) {
+        const std::uint64_t q = low + (low >> 2);
+        bits |= RoundingCarry(q >> 1, ((q & 1) << 2) | (low & 3), 3) << low;
+      }
+      return bits;
+    }(),
+};
+
 // A * 10, rounded; A >= 1. 10 * significand = 8 * (significand + significand
 // / 4), and that sum is q + the two bits shifted out, in quarters, where q =
 // significand + significand / 4 has 64 bits or, with a carry, 65. Each step
-// of a long accumulation comes here, so the common case is a shift, two adds
-// and the rounding: with `rest` units of 1/2^k below q, adding rest + (q's
-// last bit) + 2^(k-1) - 1 carries into q exactly when the rest is above half,
-// or half with q odd.
+// of a long accumulation comes here, one after another, so the rounding
+// increment is looked up from the significand's last bits, beside the sum
+// rather than after it.
 inline __attribute__((always_inline)) BinaryValue TimesTen(BinaryValue a) {
   constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+  const std::uint64_t s = a.significand;
   std::uint64_t q;
-  const bool carry = __builtin_add_overflow(a.significand, a.significand >> 2, &q);
-  const std::uint64_t quarters = a.significand & 3;
   int exponent = a.exponent + 3;
   std::uint64_t up;
-  if (!carry) {
-    up = (quarters + (q & 1) + 1) >> 2;
+  if (!__builtin_add_overflow(s, s >> 2, &q)) {
+    up = (kTimesTenUp[0] >> (s & 7)) & 1;
   } else {  // 2^64 + q, halved: the bit shifted out joins the rest, now in eighths
-    const std::uint64_t eighths = ((q & 1) << 2) | quarters;
     q = kTopBit | (q >> 1);
-    up = (eighths + (q & 1) + 3) >> 3;
+    up = (kTimesTenUp[1] >> (s & 15)) & 1;
     ++exponent;
   }
   if ((q += up) == 0) [[unlikely]] {  // up from all ones: the next power of two
@@ -190,7 +217,7 @@ inline __attribute__((always_inline)) BinaryValue TimesTen(BinaryValue a) {
 
 // A + d for a digit d, rounded; A >= 2^63, so that its exponent e is 0 or
 // more. In units of the last place the sum is significand + d / 2^e: the whole
-// units, then the rounding of the rest as in TimesTen. From an exponent of 5
+// units, then the rounding of the rest by RoundingCarry. From an exponent of 5
 // on, half a unit is 16 or more, above any digit, and the sum rounds back to A.
 inline __attribute__((always_inline)) BinaryValue AddDigit(BinaryValue a, unsigned digit) {
   if (a.exponent >= 5) return a;
@@ -200,9 +227,10 @@ inline __attribute__((always_inline)) BinaryValue AddDigit(BinaryValue a, unsign
   if (__builtin_add_overflow(a.significand, whole, &sum)) [[unlikely]] {
     return detail::Round((uint128{a.significand} << e) + digit, 0);  // carried out of 64 bits
   }
+  // For e = 0 nothing is left below the units. The sum's last bit is that of
+  // significand ^ whole, so the rounding need not wait for the sum.
   const std::uint64_t rest = digit & ((1u << e) - 1);
-  const std::uint64_t half = (std::uint64_t{1} << e) >> 1;  // 0 for e = 0, where rest is 0
-  const std::uint64_t up = e == 0 ? 0 : (rest + (sum & 1) + half - 1) >> e;
+  const std::uint64_t up = e == 0 ? 0 : RoundingCarry(a.significand ^ whole, rest, e);
   if ((sum += up) == 0) [[unlikely]] {
     return {std::uint64_t{1} << 63, e + 1};  // up from all ones
   }
