@@ -8,6 +8,7 @@
 // floating-point unit. Both give the same bits: every operation rounds the
 // same way.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -215,24 +216,37 @@ inline __attribute__((always_inline)) BinaryValue TimesTen(BinaryValue a) {
   return {q, exponent};
 }
 
+// What AddDigit adds to a significand, by [exponent][digit][significand's
+// last bit]: the whole units of d / 2^e, and one more where the rest rounds
+// up. The sum's last bit is that of significand ^ whole; for e = 0 nothing is
+// left below the units.
+inline constexpr auto kDigitIncrement = [] {
+  std::array<std::array<std::array<std::uint8_t, 2>, 10>, 5> table{};
+  for (int e = 0; e < 5; ++e) {
+    for (unsigned digit = 0; digit < 10; ++digit) {
+      for (std::uint64_t last = 0; last < 2; ++last) {
+        const std::uint64_t whole = digit >> e;
+        const std::uint64_t rest = digit & ((1u << e) - 1);
+        const std::uint64_t up = e == 0 ? 0 : RoundingCarry(last ^ whole, rest, e);
+        table[e][digit][last] = static_cast<std::uint8_t>(whole + up);
+      }
+    }
+  }
+  return table;
+}();
+
 // A + d for a digit d, rounded; A >= 2^63, so that its exponent e is 0 or
-// more. In units of the last place the sum is significand + d / 2^e: the whole
-// units, then the rounding of the rest by RoundingCarry. From an exponent of 5
-// on, half a unit is 16 or more, above any digit, and the sum rounds back to A.
+// more. In units of the last place the sum is significand + d / 2^e, rounded
+// by adding the increment looked up above. From an exponent of 5 on, half a
+// unit is 16 or more, above any digit, and the sum rounds back to A.
 inline __attribute__((always_inline)) BinaryValue AddDigit(BinaryValue a, unsigned digit) {
   if (a.exponent >= 5) return a;
   const int e = a.exponent;
-  const std::uint64_t whole = digit >> e;
   std::uint64_t sum;
-  if (__builtin_add_overflow(a.significand, whole, &sum)) [[unlikely]] {
-    return detail::Round((uint128{a.significand} << e) + digit, 0);  // carried out of 64 bits
-  }
-  // For e = 0 nothing is left below the units. The sum's last bit is that of
-  // significand ^ whole, so the rounding need not wait for the sum.
-  const std::uint64_t rest = digit & ((1u << e) - 1);
-  const std::uint64_t up = e == 0 ? 0 : RoundingCarry(a.significand ^ whole, rest, e);
-  if ((sum += up) == 0) [[unlikely]] {
-    return {std::uint64_t{1} << 63, e + 1};  // up from all ones
+  if (__builtin_add_overflow(a.significand, kDigitIncrement[e][digit][a.significand & 1], &sum))
+      [[unlikely]] {
+    // Carried out of 64 bits: the exact sum, rounded once.
+    return detail::Round((uint128{a.significand} << e) + digit, 0);
   }
   return {sum, e};
 }
@@ -417,7 +431,9 @@ ReadError TryReadNumber(std::string_view text, char separator, long double* valu
     const char* const fraction_begin = ++p;
     // Eight digits at a time while the mantissa has room for them, then one
     // by one; in a text of more than kSafeDigits digits the mantissa wraps
-    // there, and exact and exact_end keep where it was still whole.
+    // there, and exact and exact_end keep where it was still whole. Eight
+    // more digits after the first loop make such a text: its mantissa is not
+    // used, so they are only passed over.
     const std::ptrdiff_t room_for_eight =
         static_cast<std::ptrdiff_t>(kSafeDigits) - 8 - integer_size;
     while (end - p >= 8 && p - fraction_begin <= room_for_eight && EightDigitsAt(p)) {
@@ -426,7 +442,8 @@ ReadError TryReadNumber(std::string_view text, char separator, long double* valu
     }
     exact = mantissa;
     exact_end = p;
-    p = ScanDigits(p, end, &mantissa);
+    while (end - p >= 8 && EightDigitsAt(p)) p += 8;
+    for (unsigned digit; digit_at(&digit); ++p) mantissa = mantissa * 10 + digit;
     fraction_size = p - fraction_begin;
   } else if (integer_size == 0) [[unlikely]] {
     return read_any_text();
@@ -449,6 +466,12 @@ ReadError TryReadNumber(std::string_view text, char separator, long double* valu
 
   const std::int64_t scale = exponent - fraction_size;
   if (integer_size + fraction_size > static_cast<std::ptrdiff_t>(kSafeDigits)) [[unlikely]] {
+    // Any kSafeDigits digits keep the mantissa whole: those the scan left
+    // before the kSafeDigits-th are added here, with no test for room.
+    for (std::ptrdiff_t digits = integer_size + fraction_size - (digits_end - exact_end);
+         digits < static_cast<std::ptrdiff_t>(kSafeDigits); ++digits) {
+      exact = exact * 10 + static_cast<unsigned>(*exact_end++ - '0');
+    }
     return ReadLongFraction(exact, exact_end, digits_end, scale, negative, value);
   }
   if (mantissa == 0) return StoreZero(negative, value);
