@@ -101,12 +101,15 @@ inline bool DivideByExactPowerOfTen(BinaryValue value, int m, BinaryValue* resul
   constexpr std::uint64_t kUndecided = 8;
   const Reciprocal& reciprocal = kReciprocals[m];
   const Wide x = MultiplyWide(value.significand, reciprocal.value);
-  const auto shift = static_cast<unsigned>(~x.high >> 63);  // 1 for a top bit at 190
-  std::uint64_t significand = (x.high << shift) | ((x.middle >> 63) & shift);
-  const std::uint64_t below = x.middle << shift;
-  if (below < kHalf && below >= kHalf - kUndecided) return false;
-  int exponent = value.exponent - m - reciprocal.shift + 128 - static_cast<int>(shift);
-  if (below >= kHalf && ++significand == 0) {
+  // Both alignments are formed and one is chosen, which keeps a shift by a
+  // computed count off the way to the result.
+  const bool top_at_191 = (x.high >> 63) != 0;
+  std::uint64_t significand = top_at_191 ? x.high : (x.high << 1) | (x.middle >> 63);
+  const std::uint64_t below = top_at_191 ? x.middle : x.middle << 1;
+  if (below - (kHalf - kUndecided) < kUndecided) return false;  // just below half
+  int exponent = value.exponent - m - reciprocal.shift + 127 + static_cast<int>(top_at_191);
+  significand += below >> 63;           // half or more: ties cannot occur, see above
+  if (significand == 0) [[unlikely]] {  // up from all ones: the next power of two
     significand = kHalf;
     ++exponent;
   }

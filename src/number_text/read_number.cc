@@ -278,7 +278,7 @@ inline __attribute__((always_inline)) ReadError Accumulate(std::uint64_t exact, 
   // places at most each, keep the exponent far inside an int, so the range
   // is checked once, at the end.
   if (count - i >= 4933) return ReadError::kOverflow;
-  for (; i < count; ++i) a = TimesTen(a);
+  for (std::size_t n = count - i; n != 0; --n) a = TimesTen(a);
   if (a.UnbiasedExponent() > kMaxExponent) return ReadError::kOverflow;
   *accumulated = a;
   return ReadError::kNone;
@@ -434,15 +434,21 @@ ReadError TryReadNumber(std::string_view text, char separator, long double* valu
     // there, and exact and exact_end keep where it was still whole. Eight
     // more digits after the first loop make such a text: its mantissa is not
     // used, so they are only passed over.
-    const std::ptrdiff_t room_for_eight =
-        static_cast<std::ptrdiff_t>(kSafeDigits) - 8 - integer_size;
-    while (end - p >= 8 && p - fraction_begin <= room_for_eight && EightDigitsAt(p)) {
-      mantissa = mantissa * 100'000'000 + EightDigits(p);
-      p += 8;
+    if (end - p >= 8) {
+      const std::ptrdiff_t room_for_eight =
+          static_cast<std::ptrdiff_t>(kSafeDigits) - 8 - integer_size;
+      do {
+        if (p - fraction_begin > room_for_eight || !EightDigitsAt(p)) break;
+        mantissa = mantissa * 100'000'000 + EightDigits(p);
+        p += 8;
+      } while (end - p >= 8);
+      exact = mantissa;
+      exact_end = p;
+      while (end - p >= 8 && EightDigitsAt(p)) p += 8;
+    } else {
+      exact = mantissa;
+      exact_end = p;
     }
-    exact = mantissa;
-    exact_end = p;
-    while (end - p >= 8 && EightDigitsAt(p)) p += 8;
     for (unsigned digit; digit_at(&digit); ++p) mantissa = mantissa * 10 + digit;
     fraction_size = p - fraction_begin;
   } else if (integer_size == 0) [[unlikely]] {
