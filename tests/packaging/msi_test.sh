@@ -5,7 +5,8 @@
 # publisher); the installed program starts, shows its window and ends on
 # Escape with exit code 0; a newer installer (the same program, the patch
 # number one higher) replaces the installed version in place; "msiexec /x
-# /qn" removes the program, its folder, the shortcut and the entry.
+# /qn" removes the program, its folder, the shortcut, the entry and every
+# other file or registry key named after mmmil.
 # Checks the portable zip too: mmmil.exe (the same program), README and
 # LICENSE.
 #
@@ -100,6 +101,7 @@ cmp -s "$installed_exe" "$exe" || fail "the installed mmmil.exe is not the built
 ok "installed into Program Files/mmmil"
 expect_equal "Start-menu shortcuts" "$(shortcut_count)" 1
 expect_equal "installed programs" "$(installed_entries)" "$version the mmmil authors"
+wine reg query 'HKLM\Software\mmmil' >/dev/null 2>&1 || fail "no registry key HKLM\Software\mmmil"
 
 # The installed program, started as the shortcut starts it.
 wine 'C:\Program Files\mmmil\mmmil.exe' >"$work/program.log" 2>&1 &
@@ -134,4 +136,7 @@ msiexec /x "$(wine winepath -w "$work/newer.msi" 2>/dev/null | tr -d '\r')"
 [ -e "$install_dir" ] && fail "the uninstall left $(find "$install_dir")"
 expect_equal "Start-menu shortcuts after the uninstall" "$(shortcut_count)" 0
 expect_equal "installed programs after the uninstall" "$(installed_entries)" ""
-ok "the uninstall removed the program, its folder, the shortcut and the entry"
+wine reg query 'HKLM\Software\mmmil' >/dev/null 2>&1 && fail "the uninstall left HKLM\Software\mmmil"
+left=$(find "$WINEPREFIX/drive_c" -iname '*mmmil*')
+[ -z "$left" ] || fail "the uninstall left: $left"
+ok "the uninstall removed the program, its folder, the shortcut, the entry and the registry key"
