@@ -31,9 +31,9 @@ PACKAGING_PACKAGES=(dpkg-dev lintian wixl zip appstream desktop-file-utils)
 
 # The packages' tests (tests/packaging/): an X server with a window manager
 # for the program unpacked from the .deb, xwd for the screenshot of its
-# window, Wine for the MSI.
-PACKAGING_TEST_PACKAGES=(xvfb openbox xdotool x11-utils x11-apps wine wine64 fonts-wine
-                         fonts-liberation)
+# window, Python for the checks of the metadata, Wine for the MSI, unzip.
+PACKAGING_TEST_PACKAGES=(xvfb openbox xdotool x11-utils x11-apps python3 wine wine64 fonts-wine
+                         fonts-liberation unzip)
 
 ensure_packages() {
   local missing=()
