@@ -24,6 +24,17 @@ GUI_TEST_PACKAGES=(locales xvfb xauth openbox xdotool xclip x11-utils)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine fonts-liberation
                   xvfb openbox xdotool)
 
+# The packages (scripts/package.sh): the Debian package's tools and its
+# checker, the MSI builder, zip, and the validators of the desktop entry and
+# the AppStream metadata.
+PACKAGING_PACKAGES=(dpkg-dev lintian wixl zip appstream desktop-file-utils)
+
+# The packages' tests (tests/packaging/): an X server with a window manager
+# for the program unpacked from the .deb, xwd for the screenshot of its
+# window, Python for the checks of the metadata, Wine for the MSI, unzip.
+PACKAGING_TEST_PACKAGES=(xvfb openbox xdotool x11-utils x11-apps python3 wine wine64 fonts-wine
+                         fonts-liberation unzip)
+
 ensure_packages() {
   local missing=()
   local package

@@ -1,16 +1,53 @@
 #!/usr/bin/env bash
-# Installs what is missing (Debian 12, as root or through sudo), builds mmmil
-# and starts its window. Needs a display (an X11 or Wayland session).
+# Starts mmmil's window. The first time, installs what is missing (Debian 12,
+# as root or through sudo) and builds the program in build/run; later it
+# starts at once, rebuilding only when a source is newer than the program.
+# Needs a display (an X11 or Wayland session).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/packages.sh
-ensure_packages "${CORE_PACKAGES[@]}" "${GUI_PACKAGES[@]}"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "mmmil needs a display: run this inside a desktop session (DISPLAY is not set)." >&2
+program=build/run/src/main_window/mmmil
+
+# Says what is missing when there is no display to open the window on,
+# instead of letting the window toolkit abort.
+check_display() {
+  if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    local socket=$WAYLAND_DISPLAY
+    [ "${socket#/}" != "$socket" ] || socket=${XDG_RUNTIME_DIR:-/nonexistent}/$socket
+    [ -S "$socket" ] && return 0
+  fi
+  if [ -n "${DISPLAY:-}" ]; then
+    # A local display (":0", ":1.0", "unix:0") has its socket in
+    # /tmp/.X11-unix; a remote one cannot be checked here.
+    local number=${DISPLAY#*:}
+    number=${number%%.*}
+    case $DISPLAY in
+      :* | unix:*) [ -S "/tmp/.X11-unix/X$number" ] && return 0 ;;
+      *) return 0 ;;
+    esac
+    echo "mmmil needs a display: no X server answers on DISPLAY=$DISPLAY." >&2
+  else
+    echo "mmmil needs a display: run this inside a desktop session (DISPLAY is not set)." >&2
+  fi
+  echo "Start it from a terminal of your desktop session, or over ssh with 'ssh -X'." >&2
   exit 1
-fi
+}
 
-cmake -S . -B build/run -DCMAKE_BUILD_TYPE=Release -DMMMIL_BUILD_TESTS=OFF >/dev/null
-cmake --build build/run -j"$(nproc)" --target mmmil
-exec build/run/src/main_window/mmmil
+# True when the program is missing or some source is newer than it.
+needs_build() {
+  [ -x "$program" ] || return 0
+  [ -n "$(find CMakeLists.txt CMakePresets.json cmake src packaging -newer "$program" -print -quit)" ]
+}
+
+check_display
+if needs_build; then
+  source scripts/packages.sh
+  ensure_packages "${CORE_PACKAGES[@]}" "${GUI_PACKAGES[@]}"
+  if [ ! -f build/run/CMakeCache.txt ]; then
+    cmake -S . -B build/run -DCMAKE_BUILD_TYPE=Release -DMMMIL_BUILD_TESTS=OFF >/dev/null
+  fi
+  cmake --build build/run -j"$(nproc)" --target mmmil
+  # The linker may leave the program as old as its newest input.
+  touch "$program"
+fi
+exec "$program"

@@ -49,3 +49,11 @@ done
 cmake --preset windows
 cmake --build build/windows -j"$jobs"
 ctest --test-dir build/windows --output-on-failure -j"$jobs"
+
+# --- Packages -------------------------------------------------------------------
+# The Debian package, the Windows installer and the portable zip, made from
+# build/release and build/windows above, and their tests (lintian, the
+# installed metadata, the program from each package on its own X server).
+ensure_packages "${PACKAGING_PACKAGES[@]}" "${PACKAGING_TEST_PACKAGES[@]}"
+bash scripts/package.sh
+bash tests/packaging/test_packages.sh

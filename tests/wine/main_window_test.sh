@@ -229,10 +229,14 @@ scenario_comma() {
 
 scenario_launch() {
   set_separator "."
-  # The program file carries its icon and version.
+  # The program file carries its icon in 32-bit colour at five sizes, its
+  # version with the publisher, and its application manifest.
   local resources
   resources=$(probe resources "$mmmil")
-  for line in "icon=32x32x4" "version.ProductName=mmmil" "version.OriginalFilename=mmmil.exe"; do
+  for line in "icon=16x16x32" "icon=24x24x32" "icon=32x32x32" "icon=48x48x32" "icon=256x256 png" \
+    "manifest=1" "version.ProductName=mmmil" "version.OriginalFilename=mmmil.exe" \
+    "version.CompanyName=the mmmil authors" \
+    "version.LegalCopyright=Copyright (c) the mmmil authors. MIT License."; do
     if grep -qx -- "$line" <<<"$resources"; then pass "resources: $line"; else fail "resources: no $line"; fi
   done
 
@@ -249,6 +253,12 @@ scenario_launch() {
   # it is restored.
   probe run 7 "$mmmil" &
   program_pid=$!
+  # The hidden window exists once the program has started, which can take
+  # seconds on a loaded machine; then it must stay hidden.
+  for _ in $(seq 150); do
+    if probe state "$title" | grep -qx 'found=1'; then break; fi
+    sleep 0.2
+  done
   sleep 3
   expect visible 0 "launcher asks for a minimised window: no window shown"
   expect owner.iconic 1 "the task-bar entry is minimised"

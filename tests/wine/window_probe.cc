@@ -310,29 +310,42 @@ int LineHeight(const char* face, int height, int charset) {
   return 0;
 }
 
-// The image of EXE's icon resource MAINICON that fits 32 x 32, and the
-// version resource's strings.
+// Every image of EXE's icon resource MAINICON (width x height x bits, or
+// "png" for an image stored as PNG), the version resource's strings and
+// whether EXE carries an application manifest.
 int Resources(const char* exe) {
   HMODULE module = LoadLibraryExA(exe, nullptr, LOAD_LIBRARY_AS_DATAFILE);
   if (!module) return 1;
   HRSRC group = FindResourceA(module, "MAINICON", MAKEINTRESOURCEA(14));  // RT_GROUP_ICON
   if (group) {
-    auto* directory = static_cast<BYTE*>(LockResource(LoadResource(module, group)));
-    const int id = LookupIconIdFromDirectoryEx(directory, TRUE, 32, 32, LR_DEFAULTCOLOR);
-    HRSRC icon = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(3));  // RT_ICON
-    if (icon) {
-      const auto* header =
-          static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(module, icon)));
-      // The icon's height counts its mask too.
-      std::printf("icon=%ldx%ldx%u\n", header->biWidth, header->biHeight / 2, header->biBitCount);
+    // GRPICONDIR: reserved, type, count, then 14-byte entries whose last
+    // two bytes are the RT_ICON id.
+    const auto* directory = static_cast<const BYTE*>(LockResource(LoadResource(module, group)));
+    const int count = directory[4] | directory[5] << 8;
+    for (int i = 0; i < count; ++i) {
+      const BYTE* entry = directory + 6 + 14 * i;
+      const int id = entry[12] | entry[13] << 8;
+      HRSRC icon = FindResourceA(module, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(3));  // RT_ICON
+      if (!icon) continue;
+      const auto* image = static_cast<const BYTE*>(LockResource(LoadResource(module, icon)));
+      if (std::memcmp(image, "\x89PNG", 4) == 0) {
+        std::printf("icon=%dx%d png\n", entry[0] ? entry[0] : 256, entry[1] ? entry[1] : 256);
+      } else {
+        const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(image);
+        // The icon's height counts its mask too.
+        std::printf("icon=%ldx%ldx%u\n", header->biWidth, header->biHeight / 2, header->biBitCount);
+      }
     }
   }
+  const bool manifest = FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+  std::printf("manifest=%d\n", manifest ? 1 : 0);
   FreeLibrary(module);
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeA(exe, &ignored);
   std::vector<char> info(size);
   if (size && GetFileVersionInfoA(exe, 0, size, info.data())) {
-    for (const char* name : {"ProductName", "FileVersion", "OriginalFilename"}) {
+    for (const char* name :
+         {"ProductName", "FileVersion", "OriginalFilename", "CompanyName", "LegalCopyright"}) {
       char* value = nullptr;
       UINT length = 0;
       const std::string path = std::string("\\StringFileInfo\\040904E4\\") + name;

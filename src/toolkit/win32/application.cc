@@ -167,9 +167,8 @@ bool PreTranslate(const MSG& message) {
 Application::Application(int /*argc*/, char** /*argv*/) : impl_(std::make_unique<Impl>()) {
   impl_->self = this;
   win32::g_application = this;
-  // The layout is scaled by the program itself, at the screen's real
-  // resolution.
-  SetProcessDPIAware();
+  // The program's manifest declares it aware of the system's DPI: the layout
+  // is scaled by the program itself, at the screen's real resolution.
   impl_->title = ApplicationTitle(win32::ProgramPath());
   impl_->show_request = win32::LauncherShowRequest();
   impl_->taskbar_created = RegisterWindowMessageA("TaskbarCreated");

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# Checks the Debian package that scripts/package.sh wrote: lintian finds no
+# error or warning; the package holds exactly the expected files and depends
+# on Qt; the desktop entry and the AppStream metadata validate as installed
+# and name each other, the program and the icon; every icon has the size its
+# directory says. Then the program unpacked from the package (dpkg-deb -x)
+# runs on its own X server: its window appears, converts 5 mm, is
+# photographed (the screenshot of the README and the metadata) and ends on
+# Escape with exit code 0.
+#
+# Usage: deb_test.sh PACKAGE.deb VERSION SCREENSHOT.png
+set -euo pipefail
+
+deb=$1
+version=$2
+screenshot=$3
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+program_pid=''
+
+# shellcheck source=tests/packaging/x_session.sh
+source "$here/x_session.sh"
+
+cleanup() {
+  if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+  fi
+  stop_x_session
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+ok() { echo "ok: $*"; }
+
+expect_equal() {
+  [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
+  ok "$1 = '$3'"
+}
+
+# --- lintian ------------------------------------------------------------------
+if ! lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1; then
+  cat "$work/lintian.txt" >&2
+  fail "lintian reports errors or warnings"
+fi
+sed 's/^/lintian: /' "$work/lintian.txt"
+ok "lintian: no error, no warning"
+
+# --- Control fields and contents ---------------------------------------------
+expect_equal "Package" "$(dpkg-deb -f "$deb" Package)" mmmil
+expect_equal "Version" "$(dpkg-deb -f "$deb" Version)" "$version"
+expect_equal "Architecture" "$(dpkg-deb -f "$deb" Architecture)" amd64
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
+  grep -q "\\b$library\\b" <<<"$depends" || fail "Depends has no $library: $depends"
+done
+ok "Depends: $depends"
+
+expected_files=(
+  ./usr/bin/mmmil
+  ./usr/share/applications/org.mmmil.mmmil.desktop
+  ./usr/share/doc/mmmil/changelog.gz
+  ./usr/share/doc/mmmil/copyright
+)
+for size in 16 22 24 32 48 64 128 256; do
+  expected_files+=("./usr/share/icons/hicolor/${size}x${size}/apps/mmmil.png")
+done
+expected_files+=(
+  ./usr/share/icons/hicolor/scalable/apps/mmmil.svg
+  ./usr/share/man/man1/mmmil.1.gz
+  ./usr/share/metainfo/org.mmmil.mmmil.metainfo.xml
+)
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sort >"$work/files"
+printf '%s\n' "${expected_files[@]}" | sort >"$work/expected"
+diff -u "$work/expected" "$work/files" || fail "the package's files differ from the expected ones"
+ok "the package holds the ${#expected_files[@]} expected files"
+dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' >"$work/modes"
+if grep -v -E '^(drwxr-xr-x|-rw-r--r--) root/root ' "$work/modes" | grep -v -q '^-rwxr-xr-x root/root ./usr/bin/mmmil$'; then
+  fail "unexpected owner or mode: $(grep -v -E '^(drwxr-xr-x|-rw-r--r--) root/root ' "$work/modes")"
+fi
+ok "files owned by root, readable by all, only the program executable"
+
+# --- The files as installed ---------------------------------------------------
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+desktop=$root/usr/share/applications/org.mmmil.mmmil.desktop
+metainfo=$root/usr/share/metainfo/org.mmmil.mmmil.metainfo.xml
+desktop-file-validate "$desktop" || fail "desktop-file-validate"
+ok "desktop-file-validate"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+ok "appstreamcli validate --no-net"
+grep -q "Copyright: .* the mmmil authors" "$root/usr/share/doc/mmmil/copyright" ||
+  fail "copyright names no holder"
+grep -q "^License: Expat" "$root/usr/share/doc/mmmil/copyright" || fail "copyright: no Expat licence"
+
+python3 - "$root" "$version" <<'EOF' || fail "the installed metadata do not fit together"
+import os, struct, sys, xml.etree.ElementTree as ET
+
+root, version = sys.argv[1], sys.argv[2]
+failures = []
+meta = ET.parse(root + "/usr/share/metainfo/org.mmmil.mmmil.metainfo.xml").getroot()
+component_id = meta.findtext("id")
+desktop_name = component_id + ".desktop"
+if not os.path.exists(root + "/usr/share/applications/" + desktop_name):
+    failures.append("no desktop entry named after the id " + component_id)
+if meta.findtext("launchable") != desktop_name:
+    failures.append("launchable %r is not %r" % (meta.findtext("launchable"), desktop_name))
+if meta.findtext("project_license") != "MIT":
+    failures.append("project_license is not MIT")
+binary = meta.findtext("provides/binary")
+if not os.access(root + "/usr/bin/" + binary, os.X_OK):
+    failures.append("provides a binary %r that the package lacks" % binary)
+release = meta.find("releases/release")
+if release is None or release.get("version") != version or not release.get("date"):
+    failures.append("the release is not %s with a date" % version)
+if not meta.findtext("screenshots/screenshot/image", "").endswith("/screenshot.png"):
+    failures.append("the screenshot is not the project's screenshot.png")
+
+entry = dict(line.split("=", 1) for line in
+             open(root + "/usr/share/applications/" + desktop_name) if "=" in line)
+icon = entry["Icon"].strip()
+if entry["Exec"].split()[0] != binary:
+    failures.append("Exec runs %r, not %r" % (entry["Exec"], binary))
+icons = root + "/usr/share/icons/hicolor/"
+for name in sorted(os.listdir(icons)):
+    path = icons + name + "/apps/" + icon + (".svg" if name == "scalable" else ".png")
+    if not os.path.exists(path):
+        failures.append("no icon %s in %s" % (icon, name))
+    elif name != "scalable":
+        data = open(path, "rb").read(24)
+        width, height = struct.unpack(">II", data[16:24])
+        if data[:8] != b"\x89PNG\r\n\x1a\n" or "%dx%d" % (width, height) != name:
+            failures.append("%s is %dx%d" % (path, width, height))
+print("\n".join("FAIL: " + f for f in failures) or
+      "ok: id, desktop entry, launchable, binary, release %s and %d icon sizes agree"
+      % (version, len(os.listdir(icons))))
+sys.exit(1 if failures else 0)
+EOF
+
+# --- The program from the package ----------------------------------------------
+start_x_session
+env -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$root/usr/bin/mmmil" \
+  >"$work/program.log" 2>&1 &
+program_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program_pid" --name 'mm <-> mil' |
+  head -n 1) || fail "no window: $(cat "$work/program.log")"
+wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = '$window' ]" || fail "the window has no focus"
+ok "the window is shown and focused"
+
+# The seed is selected: 5 replaces it, and the mil field shows 196.85.
+xdotool type --delay 60 5
+sleep 0.3
+read -r x y width height < <(outer_rectangle "$window")
+xwd -root -silent >"$work/screen.xwd"
+python3 "$here/xwd_to_png.py" "$work/screen.xwd" "$screenshot" "$x" "$y" "$width" "$height"
+ok "screenshot of the window (${width}x${height}) in $screenshot"
+
+xdotool key Escape
+for _ in $(seq 200); do
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$program_pid" 2>/dev/null && fail "Escape did not end the program"
+code=0
+wait "$program_pid" || code=$?
+program_pid=''
+expect_equal "exit code after Escape" "$code" 0
