@@ -1,5 +1,7 @@
 #include "main_window/Unit1.h"
 
+#include "number_text/number_text.h"
+
 namespace main_window {
 
 using toolkit::BorderStyle;
@@ -73,7 +75,10 @@ TForm1::TForm1(toolkit::Application& owner) : toolkit::Form(owner) {
   Label2 = &AddLabel(description.Label2);
   Edit_mm = &AddEdit(description.Edit_mm);
   Edit_mil = &AddEdit(description.Edit_mil);
-  converter_.emplace(*Edit_mm, *Edit_mil, owner);
+  converter_.emplace(*Edit_mm, *Edit_mil, owner, UserDecimalSeparator());
+  owner.OnRegionalSettingsChange = [this] {
+    converter_->SetDecimalSeparator(UserDecimalSeparator());
+  };
 
   OnCreate = [this] { FormCreate(); };
   OnKeyDown = [this](std::uint16_t& key, toolkit::ShiftState shift) { FormKeyDown(key, shift); };
@@ -85,6 +90,8 @@ TForm1::TForm1(toolkit::Application& owner) : toolkit::Form(owner) {
   Edit_mil->OnKeyPress = [this](char& key) { Edit_milKeyPress(key); };
 }
 
+TForm1::~TForm1() { Owner().OnRegionalSettingsChange = nullptr; }
+
 void TForm1::FormCreate() { converter_->FormCreate(); }
 void TForm1::Edit_mmEnter() { converter_->Edit_mmEnter(); }
 void TForm1::Edit_milEnter() { converter_->Edit_milEnter(); }
@@ -94,6 +101,10 @@ void TForm1::Edit_mmKeyPress(char& key) { converter_->Edit_mmKeyPress(key); }
 void TForm1::Edit_milKeyPress(char& key) { converter_->Edit_milKeyPress(key); }
 void TForm1::FormKeyDown(std::uint16_t& key, toolkit::ShiftState shift) {
   converter_->FormKeyDown(key, shift);
+}
+
+char UserDecimalSeparator() {
+  return number_text::DecimalSeparatorOf(toolkit::UserDecimalSymbol());
 }
 
 }  // namespace main_window

@@ -325,6 +325,14 @@ struct TextExtent {
 };
 TextExtent MeasureText(const Font& font, std::string_view text);
 
+// The user's decimal symbol, as the platform reports it now; empty when it
+// cannot be read. On Linux the radix character of the user's numeric locale
+// (LC_ALL, LC_NUMERIC, LANG as the C library resolves them), read without
+// touching the process's own locale; on Windows LOCALE_SDECIMAL of the
+// thread's locale, which the regional-settings notice resets to the user's
+// default (Application::OnRegionalSettingsChange).
+std::string UserDecimalSymbol();
+
 // ---------------------------------------------------------------------------
 // The application object.
 
@@ -332,7 +340,7 @@ class Application : public converter::Application {
  public:
   // Sets up the toolkit for this process. argv[0] may name the program; no
   // argument is read as an option, neither by the program nor by the toolkit.
-  // Reads the decimal separator from the user's locale. One per process.
+  // One per process.
   Application(int argc, char** argv);
   ~Application() override;
   Application(const Application&) = delete;
@@ -342,6 +350,13 @@ class Application : public converter::Application {
   // the program's task-bar entry, and makes the end-of-session and SIGTERM
   // requests end the loop in order.
   void Initialize();
+
+  // When the system says that the user's regional settings may have changed
+  // (on Windows the settings-change message and the registered message
+  // "TaskbarCreated"; with Qt a change of the default locale, the one such
+  // notice that Qt passes on). UserDecimalSymbol gives the new symbol from
+  // then on. Runs between events, never inside one.
+  std::function<void()> OnRegionalSettingsChange;
 
   // Creates a form owned by the application, runs its OnCreate (a failure
   // there is reported in the error box), and makes the first form created the

@@ -23,7 +23,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "number_text/number_text.h"
 #include "toolkit/qt/qt_backend.h"
 
 namespace toolkit {
@@ -90,9 +89,8 @@ bool QtApplication::event(QEvent* event) {
   if (event->type() == QEvent::LocaleChange) {
     // Qt 6 on Linux passes on no notice when the user changes the regional
     // settings while the program runs; a change of Qt's own default locale is
-    // the one that arrives here, and it re-reads the decimal separator as such
-    // a notice would. The fields keep their texts.
-    number_text::RefreshDecimalSeparator();
+    // the one that arrives here, and it is passed on as such a notice.
+    owner_.CallHandler(owner_.OnRegionalSettingsChange);
   }
   return QApplication::event(event);
 }
@@ -109,10 +107,6 @@ Application::Application(int argc, char** argv) : impl_(std::make_unique<Impl>()
   impl_->app = std::make_unique<qt::QtApplication>(impl_->argc, impl_->argv, *this);
   QApplication::setQuitOnLastWindowClosed(false);
   impl_->title = ApplicationTitle(impl_->program_path);
-  // QApplication has just called setlocale(LC_ALL, ""). Nothing in the
-  // number text depends on the C library's locale: the separator is read
-  // from the user's locale on its own.
-  number_text::RefreshDecimalSeparator();
   impl_->field_style.reset(QStyleFactory::create(QStringLiteral("Windows")));
 }
 

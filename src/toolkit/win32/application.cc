@@ -4,7 +4,6 @@
 #include <exception>
 #include <string>
 
-#include "number_text/number_text.h"
 #include "toolkit/win32/win32_backend.h"
 
 namespace toolkit {
@@ -38,11 +37,11 @@ int LauncherShowRequest() {
 }
 
 // The user's regional settings may have changed: take the user's current
-// defaults for this thread and read the separator again. The fields keep
-// their texts.
-void ReReadRegionalSettings() {
+// defaults for this thread, so that UserDecimalSymbol reads them, and pass
+// the notice on.
+void ReReadRegionalSettings(Application& application) {
   SetThreadLocale(LOCALE_USER_DEFAULT);
-  number_text::RefreshDecimalSeparator();
+  application.CallHandler(application.OnRegionalSettingsChange);
 }
 
 void ShowMainForm(Application& application) {
@@ -60,12 +59,12 @@ LRESULT ApplicationMessage(Application& application, HWND window, UINT message, 
                            LPARAM lparam) {
   Application::Impl& impl = application.impl();
   if (message == impl.taskbar_created && impl.taskbar_created != 0) {
-    ReReadRegionalSettings();
+    ReReadRegionalSettings(application);
     return DefWindowProcA(window, message, wparam, lparam);
   }
   switch (message) {
     case WM_SETTINGCHANGE:
-      ReReadRegionalSettings();
+      ReReadRegionalSettings(application);
       return 0;
     case WM_QUERYENDSESSION:
       // Nothing to save: agree at once.
@@ -173,7 +172,6 @@ Application::Application(int /*argc*/, char** /*argv*/) : impl_(std::make_unique
   impl_->title = ApplicationTitle(win32::ProgramPath());
   impl_->show_request = win32::LauncherShowRequest();
   impl_->taskbar_created = RegisterWindowMessageA("TaskbarCreated");
-  number_text::RefreshDecimalSeparator();
   win32::RegisterFormClass();
   impl_->window = win32::CreateApplicationWindow(impl_->title);
 }

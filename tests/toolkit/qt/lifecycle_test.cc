@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "main_window/Unit1.h"
-#include "number_text/number_text.h"
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/toolkit.h"
 
@@ -118,13 +117,15 @@ TEST(OnCreate, FailureIsReportedAndTheWindowStillRuns) {
   EXPECT_EQ(text, "Cannot create.");
   EXPECT_EQ(g_application->MainForm(), &form);
   std::string mil;
+  char separator = 0;
   QTimer::singleShot(0, [&] {
     EXPECT_TRUE(QTest::qWaitForWindowActive(form.impl().widget.get()));
     mil = form.Edit_mil->Text();
+    separator = form.DecimalSeparator();
     form.Close();
   });
   EXPECT_EQ(g_application->Run(), 0);
-  EXPECT_EQ(mil, std::string("100") + number_text::DecimalSeparator() + "00");
+  EXPECT_EQ(mil, std::string("100") + separator + "00");
 }
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "number_text/number_text.h"
 #include "toolkit/toolkit.h"
 #include "toolkit/win32/win32_backend.h"
 
@@ -256,23 +255,19 @@ void SetUserDecimalSymbol(const char* symbol) {
   ASSERT_TRUE(SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol));
 }
 
-TEST_F(ToolkitWin32, RegionalSettingsNoticesReReadTheSeparator) {
+// Both notices reach OnRegionalSettingsChange, and only they: the handler
+// sees the symbol just set, read under the user's defaults again.
+TEST_F(ToolkitWin32, RegionalSettingsNoticesArePassedOnWithTheNewSymbol) {
   HWND application_window = g_application->impl().window;
-  ShowAndActivate();
-  form->first->SetText("2.54");
-  number_text::SetDecimalSeparator('.');
+  std::vector<std::string> seen;
+  g_application->OnRegionalSettingsChange = [&] { seen.push_back(toolkit::UserDecimalSymbol()); };
 
   SetUserDecimalSymbol(",");
-  // Read on the notice only, not before.
-  EXPECT_EQ(number_text::DecimalSeparator(), '.');
   SendMessageA(application_window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("intl"));
-  EXPECT_EQ(number_text::DecimalSeparator(), ',');
-
   SetUserDecimalSymbol(".");
   SendMessageA(application_window, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
-  EXPECT_EQ(number_text::DecimalSeparator(), '.');
-  // The fields keep their texts.
-  EXPECT_EQ(form->first->Text(), "2.54");
+  g_application->OnRegionalSettingsChange = nullptr;
+  EXPECT_EQ(seen, (std::vector<std::string>{",", "."}));
 }
 
 // Last: the loop runs once in a process.
