@@ -1,7 +1,5 @@
 #include "main_window/Unit1.h"
 
-#include "number_text/number_text.h"
-
 namespace main_window {
 
 using toolkit::BorderStyle;
@@ -77,7 +75,7 @@ TForm1::TForm1(toolkit::Application& owner) : toolkit::Form(owner) {
   Edit_mil = &AddEdit(description.Edit_mil);
   converter_.emplace(*Edit_mm, *Edit_mil, owner, UserDecimalSeparator());
   owner.OnRegionalSettingsChange = [this] {
-    converter_->SetDecimalSeparator(UserDecimalSeparator());
+    converter_->Converter().SetDecimalSeparator(UserDecimalSeparator());
   };
 
   OnCreate = [this] { FormCreate(); };
@@ -92,19 +90,15 @@ TForm1::TForm1(toolkit::Application& owner) : toolkit::Form(owner) {
 
 TForm1::~TForm1() { Owner().OnRegionalSettingsChange = nullptr; }
 
-void TForm1::FormCreate() { converter_->FormCreate(); }
-void TForm1::Edit_mmEnter() { converter_->Edit_mmEnter(); }
-void TForm1::Edit_milEnter() { converter_->Edit_milEnter(); }
-void TForm1::Edit_mmChange() { converter_->Edit_mmChange(); }
-void TForm1::Edit_milChange() { converter_->Edit_milChange(); }
-void TForm1::Edit_mmKeyPress(char& key) { converter_->Edit_mmKeyPress(key); }
-void TForm1::Edit_milKeyPress(char& key) { converter_->Edit_milKeyPress(key); }
+void TForm1::FormCreate() { converter_->Converter().FormCreate(); }
+void TForm1::Edit_mmEnter() { converter_->Converter().Edit_mmEnter(); }
+void TForm1::Edit_milEnter() { converter_->Converter().Edit_milEnter(); }
+void TForm1::Edit_mmChange() { converter_->Converter().Edit_mmChange(); }
+void TForm1::Edit_milChange() { converter_->Converter().Edit_milChange(); }
+void TForm1::Edit_mmKeyPress(char& key) { converter_->Converter().Edit_mmKeyPress(key); }
+void TForm1::Edit_milKeyPress(char& key) { converter_->Converter().Edit_milKeyPress(key); }
 void TForm1::FormKeyDown(std::uint16_t& key, toolkit::ShiftState shift) {
-  converter_->FormKeyDown(key, shift);
-}
-
-char UserDecimalSeparator() {
-  return number_text::DecimalSeparatorOf(toolkit::UserDecimalSymbol());
+  converter_->Converter().FormKeyDown(key, ConverterShiftState(shift));
 }
 
 }  // namespace main_window

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "converter/converter.h"
+#include "main_window/converter_binding.h"
 #include "main_window/form_scaling.h"
 #include "toolkit/toolkit.h"
 
@@ -45,19 +45,16 @@ class TForm1 : public toolkit::Form {
   void FormKeyDown(std::uint16_t& key, toolkit::ShiftState shift);
 
   // The direction flag From_mm: true while Edit_mm is the source.
-  bool SourceIsMm() const { return converter_->SourceIsMm(); }
+  bool SourceIsMm() const { return converter_->Converter().SourceIsMm(); }
   // The decimal separator that the converter uses now.
-  char DecimalSeparator() const { return converter_->DecimalSeparator(); }
+  char DecimalSeparator() const { return converter_->Converter().DecimalSeparator(); }
 
  private:
   // Holds From_mm and the decimal separator; created once the fields exist.
-  std::optional<converter::Converter> converter_;
+  std::optional<ConverterBinding> converter_;
 };
 
 // The single instance, created by the program's entry.
 extern TForm1* Form1;
-
-// The decimal separator for the user's regional settings as they are now.
-char UserDecimalSeparator();
 
 }  // namespace main_window

@@ -1,5 +1,5 @@
 // The window toolkit of mmmil: the application object, the form, the entry
-// field and the label, with the event rules that the converter relies on.
+// field and the label, with the event rules that the program relies on.
 //
 // This header names no type of any GUI library. A backend implements it: the
 // Qt 6 Widgets backend lives in src/toolkit/qt/, and CMake picks the backend
@@ -24,8 +24,6 @@
 #include <string_view>
 #include <utility>
 #include <vector>
-
-#include "converter/converter.h"
 
 namespace toolkit {
 
@@ -130,11 +128,12 @@ enum VirtualKey : std::uint16_t {
 };
 
 // Modifiers held with a key, as bits.
-using ShiftState = converter::ShiftState;
-using converter::kShiftAlt;
-using converter::kShiftCtrl;
-using converter::kShiftNone;
-using converter::kShiftShift;
+enum ShiftState : unsigned {
+  kShiftNone = 0,
+  kShiftShift = 1u << 0,
+  kShiftAlt = 1u << 1,
+  kShiftCtrl = 1u << 2,
+};
 
 // ---------------------------------------------------------------------------
 // The stored description of a form and its components.
@@ -205,20 +204,20 @@ class Label {
 //
 // Field text is a string of 8-bit characters; on Linux it is UTF-8. The field
 // owns its text; the handlers below are called with it already in place.
-class Edit : public converter::Field {
+class Edit {
  public:
-  ~Edit() override;
+  ~Edit();
   Edit(const Edit&) = delete;
   Edit& operator=(const Edit&) = delete;
 
   // The text exactly as the field holds it.
-  std::string Text() const override;
+  std::string Text() const;
   // Equal to the current text byte for byte: nothing at all happens (no
   // event, no redraw, selection and undo untouched). Otherwise the text is
   // replaced, the caret goes to its start (an unfocused field shows the
   // beginning of a long text) and OnChange runs once before this returns.
   // Holds from the field's creation on, before the window is shown.
-  void SetText(std::string_view text) override;
+  void SetText(std::string_view text);
 
   // After every change of the text: once for each user operation that alters
   // it (a character let through by OnKeyPress, Backspace, Delete, cut, paste
@@ -336,13 +335,13 @@ std::string UserDecimalSymbol();
 // ---------------------------------------------------------------------------
 // The application object.
 
-class Application : public converter::Application {
+class Application {
  public:
   // Sets up the toolkit for this process. argv[0] may name the program; no
   // argument is read as an option, neither by the program nor by the toolkit.
   // One per process.
   Application(int argc, char** argv);
-  ~Application() override;
+  ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
@@ -378,7 +377,7 @@ class Application : public converter::Application {
   // Asks the loop to end. Returns at once: the calling handler runs to its
   // end, the loop ends when it takes the request, and no handler runs after
   // that.
-  void Terminate() override;
+  void Terminate();
   bool Terminated() const;
 
   // The program file's name without its directory, cut at its first ".", every

@@ -29,10 +29,10 @@ HBRUSH BrushFor(const Color& color, GdiObject& owned) {
 }
 
 ShiftState CurrentShiftState() {
-  unsigned state = converter::kShiftNone;
-  if (GetKeyState(VK_SHIFT) < 0) state |= converter::kShiftShift;
-  if (GetKeyState(VK_MENU) < 0) state |= converter::kShiftAlt;
-  if (GetKeyState(VK_CONTROL) < 0) state |= converter::kShiftCtrl;
+  unsigned state = kShiftNone;
+  if (GetKeyState(VK_SHIFT) < 0) state |= kShiftShift;
+  if (GetKeyState(VK_MENU) < 0) state |= kShiftAlt;
+  if (GetKeyState(VK_CONTROL) < 0) state |= kShiftCtrl;
   return static_cast<ShiftState>(state);
 }
 
