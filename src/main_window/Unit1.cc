@@ -19,7 +19,7 @@ const FormDescription kStoredDescription = {
             .Caption = "mm <-> mil   by the mmmil authors   V2007-10-21.",
             .BackgroundColor = toolkit::clBtnFace,
             .WindowFont =
-                Font{"MS Sans Serif", -11, toolkit::DEFAULT_CHARSET, toolkit::clWindowText},
+                Font{"MS Sans Serif", -11, toolkit::Charset::Default, toolkit::clWindowText},
             .KeyPreview = true,
             .PixelsPerInch = 96,
             .TextHeight = 13,
@@ -31,7 +31,7 @@ const FormDescription kStoredDescription = {
             .Width = 54,
             .Height = 37,
             .LabelFont =
-                Font{"MS Sans Serif", -32, toolkit::DEFAULT_CHARSET, toolkit::clWindowText},
+                Font{"MS Sans Serif", -32, toolkit::Charset::Default, toolkit::clWindowText},
             .Caption = "mm",
             .AutoSize = true,
         },
@@ -42,14 +42,14 @@ const FormDescription kStoredDescription = {
             .Width = 41,
             .Height = 37,
             .LabelFont =
-                Font{"MS Sans Serif", -32, toolkit::DEFAULT_CHARSET, toolkit::clWindowText},
+                Font{"MS Sans Serif", -32, toolkit::Charset::Default, toolkit::clWindowText},
             .Caption = "mil",
             .AutoSize = true,
         },
     .Edit_mm =
         {
             .BoundsRect = {8, 8, 285, 75},
-            .EditFont = Font{"Arial", -64, toolkit::EASTEUROPE_CHARSET, toolkit::clGreen},
+            .EditFont = Font{"Arial", -64, toolkit::Charset::EastEurope, toolkit::clGreen},
             .BackgroundColor = toolkit::clSilver,
             .TabOrder = 0,
             .AutoSize = false,
@@ -57,7 +57,7 @@ const FormDescription kStoredDescription = {
     .Edit_mil =
         {
             .BoundsRect = {8, 84, 285, 75},
-            .EditFont = Font{"Arial", -64, toolkit::EASTEUROPE_CHARSET, toolkit::clBlue},
+            .EditFont = Font{"Arial", -64, toolkit::Charset::EastEurope, toolkit::clBlue},
             .BackgroundColor = toolkit::clSilver,
             .TabOrder = 1,
             .AutoSize = false,

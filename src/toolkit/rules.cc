@@ -1,4 +1,6 @@
 // The toolkit rules that do not depend on the backend.
+#include "toolkit/rules.h"
+
 #include <exception>
 #include <memory>
 #include <string>

@@ -2,8 +2,10 @@
 // field and the label, with the event rules that the program relies on.
 //
 // This header names no type of any GUI library. A backend implements it: the
-// Qt 6 Widgets backend lives in src/toolkit/qt/, and CMake picks the backend
-// for the platform. Everything a backend must guarantee is stated here.
+// Qt 6 Widgets backend lives in src/toolkit/qt/, the Win32 one in
+// src/toolkit/win32/, and CMake picks the backend for the platform.
+// Everything a backend must guarantee is stated here; the value types it
+// uses are in values.h, the stored description in description.h.
 //
 // Threads: every object here lives on the one GUI thread and every event is
 // delivered on it, one at a time. The only nested deliveries are OnChange
@@ -25,156 +27,13 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/description.h"
+#include "toolkit/values.h"
+
 namespace toolkit {
 
 class Application;
 class Form;
-
-// ---------------------------------------------------------------------------
-// Colours, fonts and positions of the stored description.
-
-// An RGB colour, or a system colour that follows the user's colour scheme.
-class Color {
- public:
-  constexpr Color() : Color(false, 0, 0, 0) {}
-  static constexpr Color Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    return Color(false, red, green, blue);
-  }
-  // index: the system colour index (15: faces of three-dimensional elements,
-  // 8: window text).
-  static constexpr Color System(std::uint8_t index) { return Color(true, index, 0, 0); }
-
-  constexpr bool IsSystem() const { return system_; }
-  constexpr std::uint8_t SystemIndex() const { return red_; }
-  constexpr std::uint8_t Red() const { return red_; }
-  constexpr std::uint8_t Green() const { return green_; }
-  constexpr std::uint8_t Blue() const { return blue_; }
-  constexpr bool operator==(const Color&) const = default;
-
- private:
-  constexpr Color(bool system, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
-      : system_(system), red_(red), green_(green), blue_(blue) {}
-
-  bool system_;
-  std::uint8_t red_, green_, blue_;
-};
-
-inline constexpr Color clBtnFace = Color::System(15);
-inline constexpr Color clWindowText = Color::System(8);
-inline constexpr Color clSilver = Color::Rgb(192, 192, 192);
-inline constexpr Color clGreen = Color::Rgb(0, 128, 0);
-inline constexpr Color clBlue = Color::Rgb(0, 0, 255);
-
-enum Charset : std::uint8_t {
-  DEFAULT_CHARSET = 1,
-  EASTEUROPE_CHARSET = 238,
-};
-
-// A font request. Height < 0 asks for a character height of -Height pixels,
-// not counting the font's internal leading (the em size); Height > 0 asks for
-// a cell height including it. Always normal weight, upright, not underlined
-// or struck out. Where the named face is missing the backend takes a metric
-// substitute (on Linux: Liberation Sans for "Arial" and "MS Sans Serif").
-struct Font {
-  const char* Name;
-  int Height;
-  Charset CharacterSet;
-  Color FontColor;
-  constexpr bool operator==(const Font& other) const {
-    return std::string_view(Name) == other.Name && Height == other.Height &&
-           CharacterSet == other.CharacterSet && FontColor == other.FontColor;
-  }
-};
-
-// A rectangle in pixels: for a component relative to the top-left corner of
-// the form's client area, for a form the outer corner on the screen.
-struct Bounds {
-  int Left;
-  int Top;
-  int Width;
-  int Height;
-  constexpr bool operator==(const Bounds&) const = default;
-};
-
-// ---------------------------------------------------------------------------
-// Keys.
-
-// Virtual-key codes given to Form::OnKeyDown; a key without a code of its own
-// arrives as vkNoMapping.
-enum VirtualKey : std::uint16_t {
-  vkBack = 8,
-  vkTab = 9,
-  vkReturn = 13,
-  vkShift = 16,
-  vkControl = 17,
-  vkMenu = 18,  // Alt
-  vkEscape = 27,
-  vkSpace = 32,
-  vkEnd = 35,
-  vkHome = 36,
-  vkLeft = 37,
-  vkUp = 38,
-  vkRight = 39,
-  vkDown = 40,
-  vkInsert = 45,
-  vkDelete = 46,
-  vkNumpad0 = 96,
-  vkDecimal = 110,  // the keypad's decimal key
-  vkF1 = 112,
-  vkF4 = 115,
-  vkOemComma = 188,
-  vkOemPeriod = 190,
-  vkNoMapping = 255,
-};
-
-// Modifiers held with a key, as bits.
-enum ShiftState : unsigned {
-  kShiftNone = 0,
-  kShiftShift = 1u << 0,
-  kShiftAlt = 1u << 1,
-  kShiftCtrl = 1u << 2,
-};
-
-// ---------------------------------------------------------------------------
-// The stored description of a form and its components.
-
-enum class BorderStyle { bsSizeable, bsDialog };
-
-enum BorderIcon : unsigned {
-  biSystemMenu = 1u << 0,
-  biMinimize = 1u << 1,
-  biMaximize = 1u << 2,
-  biHelp = 1u << 3,
-};
-
-struct FormProperties {
-  int Left, Top;  // the window's outer top-left corner on the screen
-  int ClientWidth, ClientHeight;
-  BorderStyle Border;
-  unsigned BorderIcons;  // BorderIcon bits
-  const char* Caption;
-  Color BackgroundColor;
-  Font WindowFont;    // used by no component; the reference for scaling
-  bool KeyPreview;    // OnKeyDown sees the keys of the focused field first
-  int PixelsPerInch;  // the resolution the description was made for
-  int TextHeight;     // the line height of WindowFont at that resolution
-};
-
-struct LabelProperties {
-  int Left, Top;
-  int Width, Height;  // replaced by the caption's size when AutoSize
-  Font LabelFont;
-  const char* Caption;
-  bool AutoSize;
-};
-
-struct EditProperties {
-  Bounds BoundsRect;
-  Font EditFont;
-  Color BackgroundColor;
-  int TabOrder;
-  bool AutoSize;  // false: keeps its height whatever the font
-};
 
 // ---------------------------------------------------------------------------
 // Components.
@@ -318,10 +177,6 @@ class Form {
 // The screen's resolution in the toolkit's pixels per inch.
 int ScreenPixelsPerInch();
 // The size of text drawn in font; the height is the font's line height.
-struct TextExtent {
-  int Width;
-  int Height;
-};
 TextExtent MeasureText(const Font& font, std::string_view text);
 
 // The user's decimal symbol, as the platform reports it now; empty when it
@@ -416,16 +271,5 @@ class Application {
   std::vector<std::unique_ptr<Form>> forms_;
   Form* main_form_ = nullptr;  // the first form created
 };
-
-// ---------------------------------------------------------------------------
-// Rules shared by every backend.
-
-// The title of the application for a program file path: the name after the
-// last directory separator, cut at its first ".", every character after the
-// first in lower case ("/usr/bin/MMMIL.bin" gives "Mmmil").
-std::string ApplicationTitle(std::string_view program_path);
-// The error box's text for a failure's message: the message, with "." added
-// when its last character's code is above that of ".".
-std::string ErrorBoxText(std::string_view message);
 
 }  // namespace toolkit

@@ -24,6 +24,7 @@
 #include <system_error>
 
 #include "toolkit/qt/qt_backend.h"
+#include "toolkit/rules.h"
 
 namespace toolkit {
 namespace qt {

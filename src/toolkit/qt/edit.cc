@@ -11,13 +11,6 @@
 
 namespace toolkit {
 namespace qt {
-namespace {
-
-bool IsPrintable(char32_t character) {
-  return character >= 0x20 && character != 0x7F && !(character >= 0x80 && character < 0xA0);
-}
-
-}  // namespace
 
 EditWidget::EditWidget(Edit& edit, Form& form, QWidget* parent)
     : QLineEdit(parent), edit_(edit), form_(form) {

@@ -58,7 +58,6 @@ void Form::SetProperties(const FormProperties& properties) {
   palette.setColor(QPalette::WindowText, qt::ToQColor(properties.WindowFont.FontColor));
   widget.setPalette(palette);
   widget.setFont(qt::ToQFont(properties.WindowFont));
-  impl_->window_font = properties.WindowFont;
   impl_->key_preview = properties.KeyPreview;
   // The outer corner of the frame, not the client area's, in the screen's
   // own pixels: where Qt scales the layout by itself (a device pixel ratio

@@ -108,7 +108,6 @@ struct Form::Impl {
   Edit* active = nullptr;
   bool key_preview = false;
   bool closing = false;  // being destroyed: no handler runs
-  Font window_font{"MS Sans Serif", -11, DEFAULT_CHARSET, clWindowText};
 };
 
 struct Edit::Impl {
@@ -141,6 +140,8 @@ ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
 // for Backspace (8), Enter (13), Escape (27) and Ctrl with a letter (1 to
 // 26), else the printable characters of the key's text.
 QString TypedCharacters(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+// False for the C0 and C1 control characters and DEL.
+bool IsPrintable(char32_t character);
 // One typed character as the 8-bit key of OnKeyPress.
 char KeyPressCharacter(char32_t character);
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <string>
 
+#include "toolkit/rules.h"
 #include "toolkit/win32/win32_backend.h"
 
 namespace toolkit {

@@ -207,7 +207,7 @@ void Form::SetProperties(const FormProperties& properties) {
   // Hidden until shown; owned by the application's window, so that it has no
   // task-bar entry of its own.
   impl_->window =
-      CreateWindowExA(ex_style, "MmmilForm", properties.Caption, style, properties.Left,
+      CreateWindowExA(ex_style, win32::kFormClass, properties.Caption, style, properties.Left,
                       properties.Top, outer.right - outer.left, outer.bottom - outer.top,
                       owner_.impl().window, nullptr, win32::Instance(), impl_.get());
   if (properties.Border == BorderStyle::bsDialog) {

@@ -6,12 +6,23 @@
 namespace toolkit {
 namespace win32 {
 
+// The toolkit's numbers are those of Windows.
+static_assert(static_cast<int>(Charset::Default) == DEFAULT_CHARSET);
+static_assert(static_cast<int>(Charset::EastEurope) == EASTEUROPE_CHARSET);
+static_assert(clWindow.SystemIndex() == COLOR_WINDOW);
+static_assert(clWindowText.SystemIndex() == COLOR_WINDOWTEXT);
+static_assert(clHighlight.SystemIndex() == COLOR_HIGHLIGHT);
+static_assert(clHighlightText.SystemIndex() == COLOR_HIGHLIGHTTEXT);
+static_assert(clBtnFace.SystemIndex() == COLOR_BTNFACE);
+static_assert(clBtnText.SystemIndex() == COLOR_BTNTEXT);
+static_assert(vkEscape == VK_ESCAPE && vkDecimal == VK_DECIMAL && vkOem7 == VK_OEM_7);
+
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
 
 HFONT CreateFontFor(const Font& font) {
-  return CreateFontA(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, font.CharacterSet,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, font.Name);
+  return CreateFontA(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                     static_cast<DWORD>(font.CharacterSet), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.Name);
 }
 
 COLORREF ToColorRef(const Color& color) {

@@ -4,13 +4,13 @@
 // page's 8-bit text. Included by the backend's sources only.
 #pragma once
 
+#include <windows.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "toolkit/toolkit.h"
-// After the toolkit: <windows.h> defines DEFAULT_CHARSET and others as macros.
-#include <windows.h>
 
 namespace toolkit::win32 {
 
@@ -63,7 +63,7 @@ struct Application::Impl {
   std::string title;
   HICON icon = nullptr;
   HICON small_icon = nullptr;
-  UINT taskbar_created = 0;  // the registered message "TaskbarCreated"
+  UINT taskbar_created = 0;          // the registered message "TaskbarCreated"
   int show_request = SW_SHOWNORMAL;  // the launcher's
   bool terminated = false;
   bool running = false;

@@ -29,7 +29,7 @@ toolkit::Application* g_application = nullptr;
 class TwoFields : public toolkit::Form {
  public:
   explicit TwoFields(toolkit::Application& owner) : Form(owner) {
-    const toolkit::Font window_font{"MS Sans Serif", -11, toolkit::Charset(DEFAULT_CHARSET),
+    const toolkit::Font window_font{"MS Sans Serif", -11, toolkit::Charset::Default,
                                     toolkit::clWindowText};
     SetProperties({.Left = 100,
                    .Top = 100,
@@ -43,8 +43,7 @@ class TwoFields : public toolkit::Form {
                    .KeyPreview = true,
                    .PixelsPerInch = 96,
                    .TextHeight = 13});
-    const toolkit::Font field_font{"Arial", -16, toolkit::Charset(EASTEUROPE_CHARSET),
-                                   toolkit::clGreen};
+    const toolkit::Font field_font{"Arial", -16, toolkit::Charset::EastEurope, toolkit::clGreen};
     first = &AddEdit({{8, 8, 200, 30}, field_font, toolkit::clSilver, 0, false});
     second = &AddEdit({{8, 50, 200, 30}, field_font, toolkit::clSilver, 1, false});
     for (Edit* edit : {first, second}) {
