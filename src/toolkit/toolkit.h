@@ -3,9 +3,9 @@
 //
 // This header names no type of any GUI library. A backend implements it: the
 // Qt 6 Widgets backend lives in src/toolkit/qt/, the Win32 one in
-// src/toolkit/win32/, and CMake picks the backend for the platform.
-// Everything a backend must guarantee is stated here; the value types it
-// uses are in values.h, the stored description in description.h.
+// src/toolkit/win32/, and CMake picks the backend for the platform. The rules
+// that are the same on every backend live in src/toolkit/rules.cc; everything
+// a backend must guarantee is stated here.
 //
 // Threads: every object here lives on the one GUI thread and every event is
 // delivered on it, one at a time. The only nested deliveries are OnChange
@@ -34,6 +34,8 @@ namespace toolkit {
 
 class Application;
 class Form;
+// The backend's view of the components' inner state (src/toolkit/backend.h).
+class Backend;
 
 // ---------------------------------------------------------------------------
 // Components.
@@ -47,14 +49,16 @@ class Label {
 
   std::string Caption() const;
   Bounds BoundsRect() const;
-  Font LabelFont() const;
-
-  struct Impl;
-  Impl& impl() { return *impl_; }
+  Font LabelFont() const { return properties_.LabelFont; }
 
  private:
+  friend class Backend;
   friend class Form;
+  struct Impl;
+  // properties: with AutoSize, already fitted to the caption.
   Label(Form& owner, const LabelProperties& properties);
+
+  LabelProperties properties_;
   std::unique_ptr<Impl> impl_;
 };
 
@@ -101,20 +105,24 @@ class Edit {
   std::function<void(char&)> OnKeyPress;
 
   Bounds BoundsRect() const;
-  Font EditFont() const;
-  Color BackgroundColor() const;
-  int TabOrder() const;
+  Font EditFont() const { return properties_.EditFont; }
+  Color BackgroundColor() const { return properties_.BackgroundColor; }
+  int TabOrder() const { return properties_.TabOrder; }
   bool Focused() const;
   // The selection in characters of the text.
   int SelStart() const;
   int SelLength() const;
 
-  struct Impl;
-  Impl& impl() { return *impl_; }
-
  private:
+  friend class Backend;
   friend class Form;
+  struct Impl;
   Edit(Form& owner, const EditProperties& properties);
+  // Backend: selects the whole text, as entering the field does.
+  void SelectAll();
+
+  Form& owner_;
+  EditProperties properties_;
   std::unique_ptr<Impl> impl_;
 };
 
@@ -149,15 +157,12 @@ class Form {
   int ClientHeight() const;
   // The focused field of this form (kept while the window is inactive), or
   // null before the first activation.
-  Edit* ActiveControl() const;
+  Edit* ActiveControl() const { return active_; }
 
   // Shows the window in its normal state at Left, Top and activates it.
   void Show();
   // Closes the window; closing the main form ends the application.
   void Close();
-
-  struct Impl;
-  Impl& impl() { return *impl_; }
 
  protected:
   void SetProperties(const FormProperties& properties);
@@ -165,14 +170,30 @@ class Form {
   Edit& AddEdit(const EditProperties& properties);
 
  private:
-  friend class Label;
-  friend class Edit;
+  friend class Backend;
+  struct Impl;
+  // Backend: makes the window (hidden) from the description.
+  void SetUpWindow(const FormProperties& properties);
+  // Backend: the tab order has changed (a field was added).
+  void ArrangeTabOrder();
+  // Closes the handlers for good and destroys the window and the components
+  // (the destructor).
+  void DestroyComponents();
+  // Backend: destroys the window before the components go.
+  void ReleaseWindow();
+
   Application& owner_;
   std::unique_ptr<Impl> impl_;
+  std::vector<std::unique_ptr<Label>> labels_;  // in creation order
+  std::vector<std::unique_ptr<Edit>> edits_;    // in creation order
+  Edit* active_ = nullptr;
+  bool key_preview_ = false;
+  bool closing_ = false;  // being destroyed: no handler runs
 };
 
 // ---------------------------------------------------------------------------
-// The screen and text measurement (available once the Application exists).
+// The screen, text measurement and the user's regional settings (available
+// once the Application exists).
 
 // The screen's resolution in the toolkit's pixels per inch.
 int ScreenPixelsPerInch();
@@ -196,6 +217,7 @@ class Application {
   // argument is read as an option, neither by the program nor by the toolkit.
   // One per process.
   Application(int argc, char** argv);
+  // Destroys the forms without running a handler.
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -233,12 +255,12 @@ class Application {
   // end, the loop ends when it takes the request, and no handler runs after
   // that.
   void Terminate();
-  bool Terminated() const;
+  bool Terminated() const { return terminated_; }
 
   // The program file's name without its directory, cut at its first ".", every
   // character after the first in lower case. Labels the error boxes.
-  const std::string& Title() const;
-  Form* MainForm() const;
+  const std::string& Title() const { return title_; }
+  Form* MainForm() const { return main_form_; }
 
   // Runs handler(args...) and reports a failure escaping it in the error box.
   template <class Handler, class... Args>
@@ -259,15 +281,28 @@ class Application {
   void ProcessMessages();
   // True once the loop has taken the end request: no handler runs after
   // that (nor while a form is being destroyed).
-  bool HandlersClosed() const;
-
-  struct Impl;
-  Impl& impl() { return *impl_; }
+  bool HandlersClosed() const { return loop_ended_; }
 
  private:
+  friend class Backend;
+  struct Impl;
   void AdoptForm(std::unique_ptr<Form> form);
+  // Closes the handlers for good and destroys the forms.
+  void DestroyForms();
+  // Backend: shows the main form as the program's launcher asks.
+  void ShowMainFormAtStart();
+  // Backend: delivers events until the loop takes the end request.
+  void RunLoop();
+  // Backend: queues the end request behind the events already waiting.
+  void PostEndRequest();
+  // Backend: the modal error box with text.
+  void ShowErrorBox(const std::string& text);
 
   std::unique_ptr<Impl> impl_;
+  std::string title_;
+  bool terminated_ = false;  // the end has been requested
+  bool running_ = false;     // inside the loop of Run
+  bool loop_ended_ = false;  // the loop took the end request: no handler runs
   std::vector<std::unique_ptr<Form>> forms_;
   Form* main_form_ = nullptr;  // the first form created
 };

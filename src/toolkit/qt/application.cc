@@ -79,12 +79,8 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
 
 bool QtApplication::event(QEvent* event) {
   if (event->type() == kTerminateEvent) {
-    Application::Impl& impl = owner_.impl();
     // Taken by the loop of Run: from here on no handler runs.
-    if (impl.running) {
-      impl.loop_ended = true;
-      QCoreApplication::exit(0);
-    }
+    if (Backend::TakeEndRequest(owner_)) QCoreApplication::exit(0);
     return true;
   }
   if (event->type() == QEvent::LocaleChange) {
@@ -107,18 +103,20 @@ Application::Application(int argc, char** argv) : impl_(std::make_unique<Impl>()
   impl_->argc = 1;
   impl_->app = std::make_unique<qt::QtApplication>(impl_->argc, impl_->argv, *this);
   QApplication::setQuitOnLastWindowClosed(false);
-  impl_->title = ApplicationTitle(impl_->program_path);
+  title_ = ApplicationTitle(impl_->program_path);
   impl_->field_style.reset(QStyleFactory::create(QStringLiteral("Windows")));
 }
 
-Application::~Application() {
-  while (!forms_.empty()) forms_.pop_back();
-  if (impl_->signal_fds[0] >= 0) {
+Application::~Application() { DestroyForms(); }
+
+// After the forms are gone (Application's destructor), before QApplication.
+Application::Impl::~Impl() {
+  if (signal_fds[0] >= 0) {
     signal(SIGTERM, SIG_DFL);
     signal(SIGHUP, SIG_DFL);
-    impl_->signal_notifier.reset();
-    close(impl_->signal_fds[0]);
-    close(impl_->signal_fds[1]);
+    signal_notifier.reset();
+    close(signal_fds[0]);
+    close(signal_fds[1]);
     qt::g_signal_write_fd = -1;
   }
 }
@@ -156,39 +154,21 @@ void Application::Initialize() {
   }
 }
 
-int Application::Run() {
-  if (!impl_->terminated) {
-    if (main_form_ != nullptr) main_form_->Show();
-    impl_->running = true;
-    QApplication::exec();
-    impl_->running = false;
-  }
-  impl_->loop_ended = true;
-  while (!forms_.empty()) forms_.pop_back();
-  main_form_ = nullptr;
-  return 0;
+void Application::ShowMainFormAtStart() {
+  if (main_form_ != nullptr) main_form_->Show();
 }
 
-void Application::Terminate() {
-  if (impl_->terminated) return;
-  impl_->terminated = true;
+void Application::RunLoop() { QApplication::exec(); }
+
+void Application::PostEndRequest() {
+  // The loop takes it after the events already waiting (QtApplication::event).
   QCoreApplication::postEvent(impl_->app.get(), new QEvent(qt::kTerminateEvent));
 }
 
-bool Application::Terminated() const { return impl_->terminated; }
-
-bool Application::HandlersClosed() const { return impl_->loop_ended; }
-
-const std::string& Application::Title() const { return impl_->title; }
-
-void Application::ShowException(std::string_view message) {
-  if (impl_->loop_ended) return;
+void Application::ShowErrorBox(const std::string& text) {
   QWidget* parent = QApplication::activeWindow();
-  if (parent == nullptr && main_form_ != nullptr) {
-    parent = main_form_->impl().widget.get();
-  }
-  const std::string text = ErrorBoxText(message);
-  QMessageBox box(QMessageBox::Critical, QString::fromStdString(impl_->title),
+  if (parent == nullptr && main_form_ != nullptr) parent = Backend::Of(*main_form_).widget.get();
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                   QMessageBox::Ok, parent);
   box.exec();

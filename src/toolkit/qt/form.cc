@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
-#include <algorithm>
+#include <vector>
 
 #include "toolkit/qt/qt_backend.h"
 
@@ -16,8 +16,7 @@ void FormWidget::closeEvent(QCloseEvent* event) {
   // No close query: closing the main form ends the application, as Escape
   // does.
   event->accept();
-  Application& application = form_.Owner();
-  if (application.MainForm() == &form_) application.Terminate();
+  Backend::Closed(form_);
 }
 
 }  // namespace qt
@@ -26,17 +25,14 @@ Form::Form(Application& owner) : owner_(owner), impl_(std::make_unique<Impl>()) 
   impl_->widget = std::make_unique<qt::FormWidget>(*this);
 }
 
-Form::~Form() {
-  // Destroying the widgets moves and clears the focus: nothing of that may
-  // reach a handler.
-  impl_->closing = true;
-  impl_->active = nullptr;
-  impl_->edits.clear();
-  impl_->labels.clear();
-  impl_->widget.reset();
+Form::~Form() { DestroyComponents(); }
+
+void Form::ReleaseWindow() {
+  // Nothing to do here: the components delete their widgets first, and the
+  // form's widget goes with impl_ after them.
 }
 
-void Form::SetProperties(const FormProperties& properties) {
+void Form::SetUpWindow(const FormProperties& properties) {
   qt::FormWidget& widget = *impl_->widget;
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (properties.BorderIcons & biSystemMenu) flags |= Qt::WindowCloseButtonHint;
@@ -58,7 +54,6 @@ void Form::SetProperties(const FormProperties& properties) {
   palette.setColor(QPalette::WindowText, qt::ToQColor(properties.WindowFont.FontColor));
   widget.setPalette(palette);
   widget.setFont(qt::ToQFont(properties.WindowFont));
-  impl_->key_preview = properties.KeyPreview;
   // The outer corner of the frame, not the client area's, in the screen's
   // own pixels: where Qt scales the layout by itself (a device pixel ratio
   // above 1), it would scale the position too.
@@ -67,23 +62,13 @@ void Form::SetProperties(const FormProperties& properties) {
   widget.move(qRound(properties.Left / ratio), qRound(properties.Top / ratio));
 }
 
-Label& Form::AddLabel(const LabelProperties& properties) {
-  impl_->labels.push_back(std::unique_ptr<Label>(new Label(*this, properties)));
-  return *impl_->labels.back();
-}
-
-Edit& Form::AddEdit(const EditProperties& properties) {
-  impl_->edits.push_back(std::unique_ptr<Edit>(new Edit(*this, properties)));
-  Edit& edit = *impl_->edits.back();
-  // Tab and Shift+Tab follow TabOrder, wrapping around at either end.
-  std::vector<Edit*> order;
-  for (const auto& each : impl_->edits) order.push_back(each.get());
-  std::stable_sort(order.begin(), order.end(),
-                   [](const Edit* a, const Edit* b) { return a->TabOrder() < b->TabOrder(); });
+void Form::ArrangeTabOrder() {
+  // Tab and Shift+Tab follow TabOrder; Qt's focus chain wraps around at
+  // either end.
+  const std::vector<Edit*> order = Backend::FieldsInTabOrder(*this);
   for (std::size_t i = 1; i < order.size(); ++i) {
-    QWidget::setTabOrder(order[i - 1]->impl().widget, order[i]->impl().widget);
+    QWidget::setTabOrder(Backend::Of(*order[i - 1]).widget, Backend::Of(*order[i]).widget);
   }
-  return edit;
 }
 
 std::string Form::Caption() const { return impl_->widget->windowTitle().toStdString(); }
@@ -97,8 +82,6 @@ int Form::ClientWidth() const { return impl_->widget->width(); }
 
 int Form::ClientHeight() const { return impl_->widget->height(); }
 
-Edit* Form::ActiveControl() const { return impl_->active; }
-
 void Form::Show() {
   impl_->widget->show();
   impl_->widget->raise();
@@ -107,9 +90,9 @@ void Form::Show() {
 
 void Form::Close() { impl_->widget->close(); }
 
-Label::Label(Form& owner, const LabelProperties& properties) : impl_(std::make_unique<Impl>()) {
-  impl_->properties = properties;
-  auto* widget = new QLabel(owner.impl().widget.get());
+Label::Label(Form& owner, const LabelProperties& properties)
+    : properties_(properties), impl_(std::make_unique<Impl>()) {
+  auto* widget = new QLabel(Backend::Of(owner).widget.get());
   widget->setTextFormat(Qt::PlainText);
   widget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   widget->setWordWrap(false);
@@ -121,14 +104,7 @@ Label::Label(Form& owner, const LabelProperties& properties) : impl_(std::make_u
   palette.setColor(QPalette::WindowText, qt::ToQColor(properties.LabelFont.FontColor));
   widget->setPalette(palette);
   widget->setText(QString::fromUtf8(properties.Caption));
-  int width = properties.Width;
-  int height = properties.Height;
-  if (properties.AutoSize) {
-    const TextExtent extent = MeasureText(properties.LabelFont, properties.Caption);
-    width = extent.Width;
-    height = extent.Height;
-  }
-  widget->setGeometry(properties.Left, properties.Top, width, height);
+  widget->setGeometry(properties.Left, properties.Top, properties.Width, properties.Height);
   impl_->widget = widget;
 }
 
@@ -140,7 +116,5 @@ Bounds Label::BoundsRect() const {
   const QRect rect = impl_->widget->geometry();
   return Bounds{rect.x(), rect.y(), rect.width(), rect.height()};
 }
-
-Font Label::LabelFont() const { return impl_->properties.LabelFont; }
 
 }  // namespace toolkit

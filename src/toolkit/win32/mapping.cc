@@ -19,6 +19,15 @@ static_assert(vkEscape == VK_ESCAPE && vkDecimal == VK_DECIMAL && vkOem7 == VK_O
 
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
 
+void RegisterWindowClass(const char* name, WNDPROC procedure) {
+  WNDCLASSA window_class{};
+  window_class.lpfnWndProc = procedure;
+  window_class.hInstance = Instance();
+  window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  window_class.lpszClassName = name;
+  RegisterClassA(&window_class);
+}
+
 HFONT CreateFontFor(const Font& font) {
   return CreateFontA(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                      static_cast<DWORD>(font.CharacterSet), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "main_window/Unit1.h"
-#include "toolkit/qt/qt_backend.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -45,14 +45,15 @@ class LifecycleTest : public testing::Test {
   // Runs the loop; once the window is up, does `end`.
   int RunAndThen(std::function<void()> end) {
     QTimer::singleShot(0, [this, end] {
-      if (!QTest::qWaitForWindowActive(form->impl().widget.get())) ADD_FAILURE() << "no window";
+      if (!QTest::qWaitForWindowActive(toolkit::testing::WidgetOf(*form)))
+        ADD_FAILURE() << "no window";
       end();
     });
     const int exit_code = g_application->Run();
     return exit_code;
   }
 
-  QWindow* Window() { return form->impl().widget->windowHandle(); }
+  QWindow* Window() { return toolkit::testing::WidgetOf(*form)->windowHandle(); }
 
   TForm1* form = nullptr;
   int handlers_run = 0;
@@ -119,7 +120,7 @@ TEST(OnCreate, FailureIsReportedAndTheWindowStillRuns) {
   std::string mil;
   char separator = 0;
   QTimer::singleShot(0, [&] {
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.impl().widget.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(toolkit::testing::WidgetOf(form)));
     mil = form.Edit_mil->Text();
     separator = form.DecimalSeparator();
     form.Close();

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "main_window/Unit1.h"
-#include "toolkit/qt/qt_backend.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -72,7 +72,7 @@ class WindowTest : public testing::TestWithParam<char> {
 
   void TearDown() override {
     g_application->FreeForm(*form);
-    g_application->impl().terminated = false;
+    toolkit::testing::ForgetEndRequest(*g_application);
     setenv("LC_ALL", kCommaLocale, 1);
     QApplication::clipboard()->clear();
   }
@@ -86,8 +86,8 @@ class WindowTest : public testing::TestWithParam<char> {
   }
   QString Q(const std::string& text) const { return QString::fromStdString(S(text)); }
 
-  QWidget* Window() const { return form->impl().widget.get(); }
-  QLineEdit* Widget(Edit* edit) const { return edit->impl().widget; }
+  QWidget* Window() const { return toolkit::testing::WidgetOf(*form); }
+  QLineEdit* Widget(Edit* edit) const { return toolkit::testing::WidgetOf(*edit); }
 
   // Logs every handler call of the form, then runs the handler.
   void Record() {
@@ -336,7 +336,7 @@ TEST_P(WindowTest, ReactivationEntersNothing) {
 
 TEST_P(WindowTest, EscapeEndsWithOrWithoutShift) {
   for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
-    g_application->impl().terminated = false;
+    toolkit::testing::ForgetEndRequest(*g_application);
     Press(Key{Qt::Key_Escape, modifiers});
     EXPECT_TRUE(g_application->Terminated());
     EXPECT_EQ(form->Edit_mm->Text(), S("2.54"));

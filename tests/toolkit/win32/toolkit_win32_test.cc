@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "toolkit/toolkit.h"
-#include "toolkit/win32/win32_backend.h"
+#include "toolkit/win32/testing.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ class TwoFields : public toolkit::Form {
   }
 
   std::string Name(const Edit* edit) const { return edit == first ? "first" : "second"; }
-  HWND Window(const Edit* edit) { return const_cast<Edit*>(edit)->impl().window; }
+  HWND Window(const Edit* edit) { return toolkit::testing::WindowOf(*edit); }
 
   Edit* first;
   Edit* second;
@@ -181,7 +181,7 @@ TEST_F(ToolkitWin32, ActivatingTheWindowAgainEntersNoField) {
                                100, 50, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   SetForegroundWindow(other);
   ASSERT_TRUE(PumpUntil([&] { return !form->first->Focused(); }));
-  SetForegroundWindow(form->impl().window);
+  SetForegroundWindow(toolkit::testing::WindowOf(*form));
   ASSERT_TRUE(PumpUntil([&] { return form->first->Focused(); }));
   DestroyWindow(other);
   EXPECT_EQ(form->log, (std::vector<std::string>{"first enter"}));
@@ -257,7 +257,7 @@ void SetUserDecimalSymbol(const char* symbol) {
 // Both notices reach OnRegionalSettingsChange, and only they: the handler
 // sees the symbol just set, read under the user's defaults again.
 TEST_F(ToolkitWin32, RegionalSettingsNoticesArePassedOnWithTheNewSymbol) {
-  HWND application_window = g_application->impl().window;
+  HWND application_window = toolkit::testing::WindowOf(*g_application);
   std::vector<std::string> seen;
   g_application->OnRegionalSettingsChange = [&] { seen.push_back(toolkit::UserDecimalSymbol()); };
 
