@@ -79,7 +79,7 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
 
 bool QtApplication::event(QEvent* event) {
   if (event->type() == kTerminateEvent) {
-    // Taken by the loop of Run: from here on no handler runs.
+    // The loop of Run takes the request here: from now on no handler runs.
     if (Backend::TakeEndRequest(owner_)) QCoreApplication::exit(0);
     return true;
   }

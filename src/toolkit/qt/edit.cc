@@ -117,8 +117,8 @@ void EditWidget::keyPressEvent(QKeyEvent* event) {
   const bool withheld = Backend::KeyDown(edit_, key, ShiftStateOf(event->modifiers()));
   const QString typed = TypedCharacters(event->key(), event->modifiers(), event->text());
   if (typed.isEmpty()) {
-    // A key without a character: the field's own key handling, unless the
-    // form withheld it.
+    // A key without a character goes to the field's own key handling, unless
+    // the form withheld it.
     if (withheld) {
       event->accept();
     } else {

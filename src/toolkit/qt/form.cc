@@ -13,8 +13,8 @@ namespace qt {
 FormWidget::FormWidget(Form& form) : QWidget(nullptr), form_(form) {}
 
 void FormWidget::closeEvent(QCloseEvent* event) {
-  // No close query: closing the main form ends the application, as Escape
-  // does.
+  // There is no close query: closing the main form ends the application, as
+  // Escape does.
   event->accept();
   Backend::Closed(form_);
 }
@@ -37,8 +37,9 @@ void Form::SetUpWindow(const FormProperties& properties) {
   Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
   if (properties.BorderIcons & biSystemMenu) flags |= Qt::WindowCloseButtonHint;
   if (properties.Border == BorderStyle::bsDialog) {
-    // A dialog frame: no minimise or maximise button, no icon in the caption
-    // bar (the system menu decoration is left out), not resizable.
+    // A dialog frame has no minimise or maximise button and no icon in the
+    // caption bar (the system menu decoration is left out), and it cannot be
+    // resized.
     widget.setWindowFlags(flags);
     widget.setFixedSize(properties.ClientWidth, properties.ClientHeight);
   } else {
@@ -54,9 +55,9 @@ void Form::SetUpWindow(const FormProperties& properties) {
   palette.setColor(QPalette::WindowText, qt::ToQColor(properties.WindowFont.FontColor));
   widget.setPalette(palette);
   widget.setFont(qt::ToQFont(properties.WindowFont));
-  // The outer corner of the frame, not the client area's, in the screen's
-  // own pixels: where Qt scales the layout by itself (a device pixel ratio
-  // above 1), it would scale the position too.
+  // The position is the frame's outer corner, not the client area's, in the
+  // screen's own pixels: where Qt scales the layout by itself (a device pixel
+  // ratio above 1), it would scale the position too.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
   widget.move(qRound(properties.Left / ratio), qRound(properties.Top / ratio));

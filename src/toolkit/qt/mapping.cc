@@ -43,7 +43,7 @@ QFont ToQFont(const Font& font) {
   if (font.Height < 0) {
     result.setPixelSize(-font.Height);  // the em size: internal leading not counted
   } else if (font.Height > 0) {
-    // A cell height: the em size that gives a line of that height.
+    // A cell height asks for the em size that gives a line of that height.
     result.setPixelSize(100);
     const qreal line = QFontMetricsF(result).height();
     result.setPixelSize(std::max(1, static_cast<int>(std::lround(font.Height * 100.0 / line))));
@@ -173,7 +173,7 @@ std::uint16_t VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
       return '8';
     case Qt::Key_ParenLeft:
       return '9';
-    // The punctuation keys of the main block.
+    // The punctuation keys of the main block take the codes of the US layout.
     case Qt::Key_Semicolon:
     case Qt::Key_Colon:
       return vkOem1;

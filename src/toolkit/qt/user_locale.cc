@@ -10,8 +10,8 @@
 namespace toolkit {
 
 std::string UserDecimalSymbol() {
-  // A locale object of our own: the process's locale (which Qt has set from
-  // the environment) is neither read nor changed.
+  // A locale object of our own leaves the process's locale (which Qt has set
+  // from the environment) unread and unchanged.
   const locale_t locale = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
   if (locale == static_cast<locale_t>(nullptr)) return std::string();
   const char* symbol = nl_langinfo_l(RADIXCHAR, locale);

@@ -68,7 +68,7 @@ LRESULT ApplicationMessage(Application& application, HWND window, UINT message, 
       ReReadRegionalSettings(application);
       return 0;
     case WM_QUERYENDSESSION:
-      // Nothing to save: agree at once.
+      // Nothing needs saving, so the program agrees at once.
       return TRUE;
     case WM_ENDSESSION:
       if (wparam != FALSE) {
@@ -79,7 +79,7 @@ LRESULT ApplicationMessage(Application& application, HWND window, UINT message, 
       }
       return 0;
     case WM_CLOSE:
-      // Close in the task-bar entry's menu.
+      // Close in the task-bar entry's menu closes the main form.
       if (Form* form = application.MainForm()) {
         form->Close();
       } else {
@@ -131,7 +131,7 @@ HWND CreateApplicationWindow(const std::string& title) {
       CreateWindowExA(0, kApplicationClass, title.c_str(),
                       WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, left,
                       top, 0, 0, nullptr, nullptr, Instance(), nullptr);
-  // The task-bar entry's menu: Restore, Minimize and Close.
+  // The task-bar entry's menu keeps only Restore, Minimize and Close.
   HMENU menu = GetSystemMenu(window, FALSE);
   for (UINT command : {SC_MOVE, SC_SIZE, SC_MAXIMIZE}) DeleteMenu(menu, command, MF_BYCOMMAND);
   return window;
@@ -189,8 +189,8 @@ void Application::Initialize() {
 }
 
 void Application::ShowMainFormAtStart() {
-  // The entry in the task bar first, then the window as the launcher asks:
-  // maximised; minimised without activation, showing only the minimised
+  // The task-bar entry is shown first, then the window as the launcher asks:
+  // maximised; minimised without activation, which shows only the minimised
   // task-bar entry until the user restores it; otherwise normal.
   if (main_form_ != nullptr && impl_->show_request == SW_SHOWMINNOACTIVE) {
     ShowWindow(impl_->window, SW_SHOWMINNOACTIVE);
@@ -216,7 +216,7 @@ void Application::RunLoop() {
 }
 
 void Application::PostEndRequest() {
-  // WM_QUIT: the loop ends when it takes it, after what is already waiting.
+  // The loop ends when it takes WM_QUIT, after the messages already waiting.
   PostQuitMessage(0);
 }
 
@@ -231,7 +231,7 @@ void Application::ProcessMessages() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
-      // Left for the loop of Run.
+      // The end request is left for the loop of Run.
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }

@@ -86,15 +86,15 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 
 void Edit::Impl::CreateWindowIn(HWND parent) {
   const Bounds& b = self->properties_.BoundsRect;
-  // Created with its text, which raises no OnChange: the form does not know
-  // the window's handle before CreateWindowEx returns.
+  // The window is created with its text, which raises no OnChange: the form
+  // does not know the window's handle before CreateWindowEx returns.
   HWND created =
       CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", text.c_str(),
                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, b.Left, b.Top,
                       b.Width, b.Height, parent, nullptr, win32::Instance(), nullptr);
   if (created == nullptr) return;
   SendMessageA(created, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
-  // No inner margins: the text starts at the border.
+  // Without inner margins the text starts at the border.
   SendMessageA(created, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
   SetWindowLongPtrA(created, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   base_proc = reinterpret_cast<WNDPROC>(

@@ -41,8 +41,8 @@ LRESULT FormMessage(Form& form, HWND window, UINT message, WPARAM wparam, LPARAM
       return 0;
     case WM_COMMAND:
       if (HIWORD(wparam) == EN_CHANGE) {
-        // Not while a field's window is created with its text: its handle is
-        // not known yet.
+        // While a field's window is being created with its text, its handle
+        // is not known yet: FieldOf finds no field, and no OnChange runs.
         if (Edit* edit = FieldOf(form, reinterpret_cast<HWND>(lparam))) Backend::Changed(*edit);
         return 0;
       }
@@ -58,7 +58,7 @@ LRESULT FormMessage(Form& form, HWND window, UINT message, WPARAM wparam, LPARAM
       break;
     }
     case WM_PAINT: {
-      // The labels: each on one line at its top left, over the form's
+      // Each label is drawn on one line at its top left, over the form's
       // background, in its font and colour.
       PAINTSTRUCT paint;
       HDC dc = BeginPaint(window, &paint);
@@ -80,7 +80,7 @@ LRESULT FormMessage(Form& form, HWND window, UINT message, WPARAM wparam, LPARAM
       return 1;
     }
     case WM_CLOSE:
-      // No close query: closing the main form ends the application.
+      // There is no close query: closing the main form ends the application.
       form.Close();
       return 0;
     case WM_QUERYENDSESSION:
@@ -156,8 +156,8 @@ void Form::SetUpWindow(const FormProperties& properties) {
   DWORD ex_style = WS_EX_WINDOWEDGE;
   if (properties.BorderIcons & biSystemMenu) style |= WS_SYSMENU;
   if (properties.Border == BorderStyle::bsDialog) {
-    // A dialog frame: not resizable, no minimise or maximise button, no icon
-    // in the caption bar.
+    // A dialog frame cannot be resized and has no minimise or maximise
+    // button and no icon in the caption bar.
     ex_style |= WS_EX_DLGMODALFRAME;
   } else {
     style |= WS_THICKFRAME;
@@ -166,14 +166,14 @@ void Form::SetUpWindow(const FormProperties& properties) {
   }
   RECT outer{0, 0, properties.ClientWidth, properties.ClientHeight};
   AdjustWindowRectEx(&outer, style, FALSE, ex_style);
-  // Hidden until shown; owned by the application's window, so that it has no
-  // task-bar entry of its own.
+  // The window stays hidden until shown. The application's window owns it,
+  // so that it has no task-bar entry of its own.
   impl_->window =
       CreateWindowExA(ex_style, win32::kFormClass, properties.Caption, style, properties.Left,
                       properties.Top, outer.right - outer.left, outer.bottom - outer.top,
                       Backend::Of(owner_).window, nullptr, win32::Instance(), impl_.get());
   if (properties.Border == BorderStyle::bsDialog) {
-    // The system menu of a dialog: Move and Close.
+    // A dialog's system menu keeps only Move and Close.
     HMENU menu = GetSystemMenu(impl_->window, FALSE);
     for (UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
       DeleteMenu(menu, command, MF_BYCOMMAND);

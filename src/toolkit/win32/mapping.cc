@@ -75,7 +75,7 @@ TextExtent MeasureText(const Font& font, std::string_view text) {
   GetTextMetricsA(screen, &metrics);
   SelectObject(screen, previous);
   ReleaseDC(nullptr, screen);
-  // The line height: the cell height of the font, as for any text drawn in it.
+  // The line height is the font's cell height, as for any text drawn in it.
   return TextExtent{static_cast<int>(size.cx), static_cast<int>(metrics.tmHeight)};
 }
 
