@@ -118,7 +118,7 @@ class Edit {
   friend class Form;
   struct Impl;
   Edit(Form& owner, const EditProperties& properties);
-  // Backend: selects the whole text, as entering the field does.
+  // Supplied by the backend: selects the whole text, as entering does.
   void SelectAll();
 
   Form& owner_;
@@ -172,14 +172,14 @@ class Form {
  private:
   friend class Backend;
   struct Impl;
-  // Backend: makes the window (hidden) from the description.
+  // Supplied by the backend: makes the window, hidden, from the description.
   void SetUpWindow(const FormProperties& properties);
-  // Backend: the tab order has changed (a field was added).
+  // Supplied by the backend: applies the tab order after a field was added.
   void ArrangeTabOrder();
   // Closes the handlers for good and destroys the window and the components
   // (the destructor).
   void DestroyComponents();
-  // Backend: destroys the window before the components go.
+  // Supplied by the backend: destroys the window before the components go.
   void ReleaseWindow();
 
   Application& owner_;
@@ -289,13 +289,15 @@ class Application {
   void AdoptForm(std::unique_ptr<Form> form);
   // Closes the handlers for good and destroys the forms.
   void DestroyForms();
-  // Backend: shows the main form as the program's launcher asks.
+  // Supplied by the backend: shows the main form as the launcher asks.
   void ShowMainFormAtStart();
-  // Backend: delivers events until the loop takes the end request.
+  // Supplied by the backend: delivers events until the loop takes the end
+  // request.
   void RunLoop();
-  // Backend: queues the end request behind the events already waiting.
+  // Supplied by the backend: queues the end request behind the events
+  // already waiting.
   void PostEndRequest();
-  // Backend: the modal error box with text.
+  // Supplied by the backend: shows the modal error box with text.
   void ShowErrorBox(const std::string& text);
 
   std::unique_ptr<Impl> impl_;
