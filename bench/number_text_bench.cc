@@ -188,10 +188,9 @@ class NoApplication : public converter::Application {
 // One change event of the millimetre field holding text, after start-up; the
 // mil field already shows the result, as it does while the user types.
 void ConverterChange(benchmark::State& state, std::string text) {
-  number_text::SetDecimalSeparator('.');
   MemoryField mm, mil;
   NoApplication application;
-  converter::Converter converter(mm, mil, application);
+  converter::Converter converter(mm, mil, application, '.');
   mm.on_change = [&converter] { converter.Edit_mmChange(); };
   mil.on_change = [&converter] { converter.Edit_milChange(); };
   converter.FormCreate();

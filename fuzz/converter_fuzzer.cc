@@ -96,8 +96,7 @@ class CountingApplication : public converter::Application {
 };
 
 // What the other field must show for the source text.
-std::string Expected(const std::string& source, bool from_mm) {
-  const char separator = number_text::DecimalSeparator();
+std::string Expected(const std::string& source, char separator, bool from_mm) {
   long double value;
   if (number_text::TryReadNumber(source, separator, &value) == number_text::ReadError::kNone) {
     const long double converted =
@@ -115,7 +114,8 @@ class Session {
   }
 
   void Start(char separator) {
-    number_text::SetDecimalSeparator(separator);
+    separator_ = separator;
+    converter_.SetDecimalSeparator(separator);
     Run([this] { converter_.FormCreate(); });
     const std::string seed = std::string("2") + separator + "54";
     const std::string hundred = std::string("100") + separator + "00";
@@ -142,7 +142,8 @@ class Session {
         return false;
       }
       case 1:
-        number_text::SetDecimalSeparator(number_text::DecimalSeparator() == '.' ? ',' : '.');
+        separator_ = separator_ == '.' ? ',' : '.';
+        converter_.SetDecimalSeparator(separator_);
         stale_ = true;
         return true;
       case 22: {
@@ -196,7 +197,7 @@ class Session {
     CHECK(source.Text() == typed_[focus_], "source '%s', typed '%s'", source.Text().c_str(),
           typed_[focus_].c_str());
     if (stale_) return;
-    const std::string expected = Expected(source.Text(), focus_ == 0);
+    const std::string expected = Expected(source.Text(), separator_, focus_ == 0);
     CHECK(other.Text() == expected, "source '%s' (%s): other shows '%s', expected '%s'",
           source.Text().c_str(), focus_ == 0 ? "mm" : "mil", other.Text().c_str(),
           expected.c_str());
@@ -244,7 +245,7 @@ class Session {
         converter_.Edit_milKeyPress(mapped);
       }
     });
-    const char expected = key == ',' || key == '.' ? number_text::DecimalSeparator() : key;
+    const char expected = key == ',' || key == '.' ? separator_ : key;
     CHECK(mapped == expected, "'%c' became '%c'", key, mapped);
     return mapped;
   }
@@ -264,7 +265,8 @@ class Session {
   Nesting nesting_;
   MemoryField fields_[2] = {MemoryField("Edit_mm", nesting_), MemoryField("Edit_mil", nesting_)};
   CountingApplication application_;
-  converter::Converter converter_{fields_[0], fields_[1], application_};
+  char separator_ = '.';
+  converter::Converter converter_{fields_[0], fields_[1], application_, separator_};
   int focus_ = 0;
   bool selected_ = false;
   bool stale_ = false;
@@ -286,6 +288,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     session.CheckState();
     if (!running) break;
   }
-  number_text::SetDecimalSeparator('.');
   return 0;
 }

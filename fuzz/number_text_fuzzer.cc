@@ -464,20 +464,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckValue(field, syntax, read);
   }
 
-  // The throwing interface, under both ways of passing the separator.
-  number_text::SetDecimalSeparator(input.separator);
-  for (int pass = 0; pass < 2; ++pass) {
-    try {
-      const long double value = pass == 0 ? number_text::ReadNumber(input.text, input.separator)
-                                          : number_text::ReadNumber(input.text);
-      CHECK(read.error == ReadError::kNone && BitsOf(value) == BitsOf(read.value), "'%s'",
-            shown.c_str());
-    } catch (const number_text::EConvertError& error) {
-      CHECK(read.error != ReadError::kNone, "'%s'", shown.c_str());
-      const std::string message =
-          "'" + std::string(field) + "' is not a valid floating point value";
-      CHECK(message == error.what(), "'%s'", error.what());
-    }
+  // The throwing interface.
+  try {
+    const long double value = number_text::ReadNumber(input.text, input.separator);
+    CHECK(read.error == ReadError::kNone && BitsOf(value) == BitsOf(read.value), "'%s'",
+          shown.c_str());
+  } catch (const number_text::EConvertError& error) {
+    CHECK(read.error != ReadError::kNone, "'%s'", shown.c_str());
+    const std::string message = "'" + std::string(field) + "' is not a valid floating point value";
+    CHECK(message == error.what(), "'%s'", error.what());
   }
 
   // Signs and the other point character.

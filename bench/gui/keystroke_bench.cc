@@ -19,7 +19,7 @@
 
 #include "main_window/Unit1.h"
 #include "minimal_form.h"
-#include "toolkit/qt/qt_backend.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     application.Initialize();
     auto& form = application.CreateForm<main_window::TForm1>();
     form.Show();
-    QWidget* window = form.impl().widget.get();
+    QWidget* window = toolkit::testing::WidgetOf(form);
     if (!QTest::qWaitForWindowActive(window)) return 1;
     result = MicrosecondsPerKeystroke(window, keystrokes);
   } else {

@@ -12,8 +12,7 @@ enum class Direction { kMmToMil, kMilToMm };
 // Reads source, converts it and renders the result; false when any step
 // fails. A rejected text is ordinary input (every keystroke can make one), so
 // this path throws nothing.
-bool Convert(const std::string& source, Direction direction, std::string* result) {
-  const char separator = number_text::DecimalSeparator();
+bool Convert(const std::string& source, char separator, Direction direction, std::string* result) {
   long double value;
   if (number_text::TryReadNumber(source, separator, &value) != number_text::ReadError::kNone) {
     return false;
@@ -29,12 +28,12 @@ bool Convert(const std::string& source, Direction direction, std::string* result
 
 // One conversion from source into target; any failure, from the reading to
 // the setting of the target's text, shows error_text in target instead.
-void Derive(const Field& source, Field& target, Direction direction,
+void Derive(const Field& source, Field& target, char separator, Direction direction,
             std::string_view error_text) {
   bool converted = false;
   try {
     std::string result;
-    if (Convert(source.Text(), direction, &result)) {
+    if (Convert(source.Text(), separator, direction, &result)) {
       target.SetText(result);
       converted = true;
     }
@@ -44,16 +43,14 @@ void Derive(const Field& source, Field& target, Direction direction,
   if (!converted) target.SetText(error_text);
 }
 
-char MapDecimalKey(char key) {
-  return key == ',' || key == '.' ? number_text::DecimalSeparator() : key;
-}
+char MapDecimalKey(char key, char separator) { return key == ',' || key == '.' ? separator : key; }
 
 }  // namespace
 
 void Converter::FormCreate() {
   From_mm = true;
   Edit_mil.SetText("");
-  Edit_mm.SetText(std::string{'2', number_text::DecimalSeparator(), '5', '4'});
+  Edit_mm.SetText(std::string{'2', separator_, '5', '4'});
 }
 
 void Converter::Edit_mmEnter() {
@@ -68,17 +65,17 @@ void Converter::Edit_milEnter() {
 
 void Converter::Edit_mmChange() {
   if (!From_mm) return;
-  Derive(Edit_mm, Edit_mil, Direction::kMmToMil, kMmErrorText);
+  Derive(Edit_mm, Edit_mil, separator_, Direction::kMmToMil, kMmErrorText);
 }
 
 void Converter::Edit_milChange() {
   if (From_mm) return;
-  Derive(Edit_mil, Edit_mm, Direction::kMilToMm, kMilErrorText);
+  Derive(Edit_mil, Edit_mm, separator_, Direction::kMilToMm, kMilErrorText);
 }
 
-void Converter::Edit_mmKeyPress(char& key) { key = MapDecimalKey(key); }
+void Converter::Edit_mmKeyPress(char& key) { key = MapDecimalKey(key, separator_); }
 
-void Converter::Edit_milKeyPress(char& key) { key = MapDecimalKey(key); }
+void Converter::Edit_milKeyPress(char& key) { key = MapDecimalKey(key, separator_); }
 
 void Converter::FormKeyDown(std::uint16_t& key, ShiftState /*shift*/) {
   if (key == kVirtualKeyEscape) application_.Terminate();

@@ -7,8 +7,8 @@
 // error text of the source's unit into the other field. The handlers never let
 // a failure out.
 //
-// The window layer supplies the fields and the end request, and delivers the
-// events to the handlers of the same name.
+// The window layer supplies the fields, the end request and the decimal
+// separator, and delivers the events to the handlers of the same name.
 #pragma once
 
 #include <cstdint>
@@ -57,8 +57,16 @@ class Application {
 
 class Converter {
  public:
-  Converter(Field& edit_mm, Field& edit_mil, Application& application)
-      : Edit_mm(edit_mm), Edit_mil(edit_mil), application_(application) {}
+  // separator: the decimal separator that reading, rendering, the seed and
+  // the decimal keys use until SetDecimalSeparator changes it.
+  Converter(Field& edit_mm, Field& edit_mil, Application& application, char separator)
+      : Edit_mm(edit_mm), Edit_mil(edit_mil), application_(application), separator_(separator) {}
+
+  // Takes a new separator between two events (the user changed the regional
+  // settings): it applies from the next event on, and the texts already in
+  // the fields stay as they are.
+  void SetDecimalSeparator(char separator) { separator_ = separator; }
+  char DecimalSeparator() const { return separator_; }
 
   // Seeds the fields: From_mm := true, Edit_mil := "", Edit_mm := "2" sep "54".
   void FormCreate();
@@ -80,6 +88,7 @@ class Converter {
   Field& Edit_mm;
   Field& Edit_mil;
   Application& application_;
+  char separator_;
   bool From_mm = false;
 };
 

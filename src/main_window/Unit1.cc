@@ -19,7 +19,7 @@ const FormDescription kStoredDescription = {
             .Caption = "mm <-> mil   by the mmmil authors   V2007-10-21.",
             .BackgroundColor = toolkit::clBtnFace,
             .WindowFont =
-                Font{"MS Sans Serif", -11, toolkit::DEFAULT_CHARSET, toolkit::clWindowText},
+                Font{"MS Sans Serif", -11, toolkit::Charset::Default, toolkit::clWindowText},
             .KeyPreview = true,
             .PixelsPerInch = 96,
             .TextHeight = 13,
@@ -31,7 +31,7 @@ const FormDescription kStoredDescription = {
             .Width = 54,
             .Height = 37,
             .LabelFont =
-                Font{"MS Sans Serif", -32, toolkit::DEFAULT_CHARSET, toolkit::clWindowText},
+                Font{"MS Sans Serif", -32, toolkit::Charset::Default, toolkit::clWindowText},
             .Caption = "mm",
             .AutoSize = true,
         },
@@ -42,14 +42,14 @@ const FormDescription kStoredDescription = {
             .Width = 41,
             .Height = 37,
             .LabelFont =
-                Font{"MS Sans Serif", -32, toolkit::DEFAULT_CHARSET, toolkit::clWindowText},
+                Font{"MS Sans Serif", -32, toolkit::Charset::Default, toolkit::clWindowText},
             .Caption = "mil",
             .AutoSize = true,
         },
     .Edit_mm =
         {
             .BoundsRect = {8, 8, 285, 75},
-            .EditFont = Font{"Arial", -64, toolkit::EASTEUROPE_CHARSET, toolkit::clGreen},
+            .EditFont = Font{"Arial", -64, toolkit::Charset::EastEurope, toolkit::clGreen},
             .BackgroundColor = toolkit::clSilver,
             .TabOrder = 0,
             .AutoSize = false,
@@ -57,7 +57,7 @@ const FormDescription kStoredDescription = {
     .Edit_mil =
         {
             .BoundsRect = {8, 84, 285, 75},
-            .EditFont = Font{"Arial", -64, toolkit::EASTEUROPE_CHARSET, toolkit::clBlue},
+            .EditFont = Font{"Arial", -64, toolkit::Charset::EastEurope, toolkit::clBlue},
             .BackgroundColor = toolkit::clSilver,
             .TabOrder = 1,
             .AutoSize = false,
@@ -73,7 +73,10 @@ TForm1::TForm1(toolkit::Application& owner) : toolkit::Form(owner) {
   Label2 = &AddLabel(description.Label2);
   Edit_mm = &AddEdit(description.Edit_mm);
   Edit_mil = &AddEdit(description.Edit_mil);
-  converter_.emplace(*Edit_mm, *Edit_mil, owner);
+  converter_.emplace(*Edit_mm, *Edit_mil, owner, UserDecimalSeparator());
+  owner.OnRegionalSettingsChange = [this] {
+    converter_->Converter().SetDecimalSeparator(UserDecimalSeparator());
+  };
 
   OnCreate = [this] { FormCreate(); };
   OnKeyDown = [this](std::uint16_t& key, toolkit::ShiftState shift) { FormKeyDown(key, shift); };
@@ -85,15 +88,17 @@ TForm1::TForm1(toolkit::Application& owner) : toolkit::Form(owner) {
   Edit_mil->OnKeyPress = [this](char& key) { Edit_milKeyPress(key); };
 }
 
-void TForm1::FormCreate() { converter_->FormCreate(); }
-void TForm1::Edit_mmEnter() { converter_->Edit_mmEnter(); }
-void TForm1::Edit_milEnter() { converter_->Edit_milEnter(); }
-void TForm1::Edit_mmChange() { converter_->Edit_mmChange(); }
-void TForm1::Edit_milChange() { converter_->Edit_milChange(); }
-void TForm1::Edit_mmKeyPress(char& key) { converter_->Edit_mmKeyPress(key); }
-void TForm1::Edit_milKeyPress(char& key) { converter_->Edit_milKeyPress(key); }
+TForm1::~TForm1() { Owner().OnRegionalSettingsChange = nullptr; }
+
+void TForm1::FormCreate() { converter_->Converter().FormCreate(); }
+void TForm1::Edit_mmEnter() { converter_->Converter().Edit_mmEnter(); }
+void TForm1::Edit_milEnter() { converter_->Converter().Edit_milEnter(); }
+void TForm1::Edit_mmChange() { converter_->Converter().Edit_mmChange(); }
+void TForm1::Edit_milChange() { converter_->Converter().Edit_milChange(); }
+void TForm1::Edit_mmKeyPress(char& key) { converter_->Converter().Edit_mmKeyPress(key); }
+void TForm1::Edit_milKeyPress(char& key) { converter_->Converter().Edit_milKeyPress(key); }
 void TForm1::FormKeyDown(std::uint16_t& key, toolkit::ShiftState shift) {
-  converter_->FormKeyDown(key, shift);
+  converter_->Converter().FormKeyDown(key, ConverterShiftState(shift));
 }
 
 }  // namespace main_window

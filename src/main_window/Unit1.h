@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "converter/converter.h"
+#include "main_window/converter_binding.h"
 #include "main_window/form_scaling.h"
 #include "toolkit/toolkit.h"
 
@@ -22,7 +22,10 @@ class TForm1 : public toolkit::Form {
  public:
   // Loads the description; no handler runs here. The application runs
   // OnCreate (FormCreate) once the form exists.
+  // Creates the converter with the user's decimal separator and binds the
+  // application's regional-settings notice to it.
   explicit TForm1(toolkit::Application& owner);
+  ~TForm1() override;
 
   // The components, created by the description in the order Label1, Label2,
   // Edit_mm, Edit_mil and owned by the form.
@@ -42,11 +45,13 @@ class TForm1 : public toolkit::Form {
   void FormKeyDown(std::uint16_t& key, toolkit::ShiftState shift);
 
   // The direction flag From_mm: true while Edit_mm is the source.
-  bool SourceIsMm() const { return converter_->SourceIsMm(); }
+  bool SourceIsMm() const { return converter_->Converter().SourceIsMm(); }
+  // The decimal separator that the converter uses now.
+  char DecimalSeparator() const { return converter_->Converter().DecimalSeparator(); }
 
  private:
-  // Holds From_mm; created once the fields exist.
-  std::optional<converter::Converter> converter_;
+  // Holds From_mm and the decimal separator; created once the fields exist.
+  std::optional<ConverterBinding> converter_;
 };
 
 // The single instance, created by the program's entry.

@@ -1,6 +1,9 @@
 // Number text: reading a field text as an 80-bit number value, rendering a
-// number value with two decimals, and the decimal separator setting.
+// number value with two decimals, and the rule that turns the user's decimal
+// symbol into the decimal separator.
 //
+// Every function here is pure: the separator is an argument of each call, no
+// state is kept between calls and no operating-system service is asked.
 // Nothing here depends on a window toolkit or on the C library's locale, and
 // nothing here depends on or disturbs the floating-point environment: every
 // call computes with round to nearest, ties to even, at 64-bit precision, all
@@ -69,8 +72,6 @@ inline long double ReadNumber(std::string_view text, char separator) {
   if (TryReadNumber(text, separator, &value) != ReadError::kNone) ThrowConvertError(text);
   return value;
 }
-// The same under the current DecimalSeparator().
-long double ReadNumber(std::string_view text);
 
 // Renders value with the picture "#.00": integer digits without a leading
 // zero, the separator, exactly two decimals, "-" for a negative value that does
@@ -80,21 +81,11 @@ long double ReadNumber(std::string_view text);
 // significant digits; infinities give "INF" and "-INF", NaN gives "NAN".
 // Never fails.
 std::string RenderNumber(long double value, char separator);
-// The same under the current DecimalSeparator().
-std::string RenderNumber(long double value);
 
-// The decimal separator setting: one 8-bit character, "." until set. The
-// program sets it from the user's locale at start and again when it learns
-// that the user's settings changed; it is never changed during an event.
-char DecimalSeparator();
-void SetDecimalSeparator(char separator);
-
-// The user's decimal symbol when it is exactly one 8-bit character, else ".".
-// On Linux it is the radix character of the user's numeric locale (LC_ALL,
-// LC_NUMERIC, LANG as the C library resolves them), read without touching the
-// process's own locale; on Windows the LOCALE_SDECIMAL of the thread's locale.
-char UserDecimalSeparator();
-// SetDecimalSeparator(UserDecimalSeparator()).
-void RefreshDecimalSeparator();
+// The decimal separator for the user's decimal symbol (the bytes of the
+// symbol as the platform reports it): the symbol when it is exactly one 8-bit
+// character, else ".". An empty symbol, which is what a failed query gives,
+// is "." too.
+char DecimalSeparatorOf(std::string_view symbol);
 
 }  // namespace number_text

@@ -496,6 +496,4 @@ std::string ConvertErrorMessage(std::string_view text) {
 
 void ThrowConvertError(std::string_view text) { throw EConvertError(ConvertErrorMessage(text)); }
 
-long double ReadNumber(std::string_view text) { return ReadNumber(text, DecimalSeparator()); }
-
 }  // namespace number_text

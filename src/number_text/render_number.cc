@@ -264,6 +264,4 @@ std::string RenderNumber(long double value, char separator) {
   return PictureForm(form, bits.Negative(), separator);
 }
 
-std::string RenderNumber(long double value) { return RenderNumber(value, DecimalSeparator()); }
-
 }  // namespace number_text

@@ -1,9 +1,11 @@
 // The window toolkit of mmmil: the application object, the form, the entry
-// field and the label, with the event rules that the converter relies on.
+// field and the label, with the event rules that the program relies on.
 //
 // This header names no type of any GUI library. A backend implements it: the
-// Qt 6 Widgets backend lives in src/toolkit/qt/, and CMake picks the backend
-// for the platform. Everything a backend must guarantee is stated here.
+// Qt 6 Widgets backend lives in src/toolkit/qt/, the Win32 one in
+// src/toolkit/win32/, and CMake picks the backend for the platform. The rules
+// that are the same on every backend live in src/toolkit/rules.cc; everything
+// a backend must guarantee is stated here.
 //
 // Threads: every object here lives on the one GUI thread and every event is
 // delivered on it, one at a time. The only nested deliveries are OnChange
@@ -25,157 +27,15 @@
 #include <utility>
 #include <vector>
 
-#include "converter/converter.h"
+#include "toolkit/description.h"
+#include "toolkit/values.h"
 
 namespace toolkit {
 
 class Application;
 class Form;
-
-// ---------------------------------------------------------------------------
-// Colours, fonts and positions of the stored description.
-
-// An RGB colour, or a system colour that follows the user's colour scheme.
-class Color {
- public:
-  constexpr Color() : Color(false, 0, 0, 0) {}
-  static constexpr Color Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    return Color(false, red, green, blue);
-  }
-  // index: the system colour index (15: faces of three-dimensional elements,
-  // 8: window text).
-  static constexpr Color System(std::uint8_t index) { return Color(true, index, 0, 0); }
-
-  constexpr bool IsSystem() const { return system_; }
-  constexpr std::uint8_t SystemIndex() const { return red_; }
-  constexpr std::uint8_t Red() const { return red_; }
-  constexpr std::uint8_t Green() const { return green_; }
-  constexpr std::uint8_t Blue() const { return blue_; }
-  constexpr bool operator==(const Color&) const = default;
-
- private:
-  constexpr Color(bool system, std::uint8_t red, std::uint8_t green, std::uint8_t blue)
-      : system_(system), red_(red), green_(green), blue_(blue) {}
-
-  bool system_;
-  std::uint8_t red_, green_, blue_;
-};
-
-inline constexpr Color clBtnFace = Color::System(15);
-inline constexpr Color clWindowText = Color::System(8);
-inline constexpr Color clSilver = Color::Rgb(192, 192, 192);
-inline constexpr Color clGreen = Color::Rgb(0, 128, 0);
-inline constexpr Color clBlue = Color::Rgb(0, 0, 255);
-
-enum Charset : std::uint8_t {
-  DEFAULT_CHARSET = 1,
-  EASTEUROPE_CHARSET = 238,
-};
-
-// A font request. Height < 0 asks for a character height of -Height pixels,
-// not counting the font's internal leading (the em size); Height > 0 asks for
-// a cell height including it. Always normal weight, upright, not underlined
-// or struck out. Where the named face is missing the backend takes a metric
-// substitute (on Linux: Liberation Sans for "Arial" and "MS Sans Serif").
-struct Font {
-  const char* Name;
-  int Height;
-  Charset CharacterSet;
-  Color FontColor;
-  constexpr bool operator==(const Font& other) const {
-    return std::string_view(Name) == other.Name && Height == other.Height &&
-           CharacterSet == other.CharacterSet && FontColor == other.FontColor;
-  }
-};
-
-// A rectangle in pixels: for a component relative to the top-left corner of
-// the form's client area, for a form the outer corner on the screen.
-struct Bounds {
-  int Left;
-  int Top;
-  int Width;
-  int Height;
-  constexpr bool operator==(const Bounds&) const = default;
-};
-
-// ---------------------------------------------------------------------------
-// Keys.
-
-// Virtual-key codes given to Form::OnKeyDown; a key without a code of its own
-// arrives as vkNoMapping.
-enum VirtualKey : std::uint16_t {
-  vkBack = 8,
-  vkTab = 9,
-  vkReturn = 13,
-  vkShift = 16,
-  vkControl = 17,
-  vkMenu = 18,  // Alt
-  vkEscape = 27,
-  vkSpace = 32,
-  vkEnd = 35,
-  vkHome = 36,
-  vkLeft = 37,
-  vkUp = 38,
-  vkRight = 39,
-  vkDown = 40,
-  vkInsert = 45,
-  vkDelete = 46,
-  vkNumpad0 = 96,
-  vkDecimal = 110,  // the keypad's decimal key
-  vkF1 = 112,
-  vkF4 = 115,
-  vkOemComma = 188,
-  vkOemPeriod = 190,
-  vkNoMapping = 255,
-};
-
-// Modifiers held with a key, as bits.
-using ShiftState = converter::ShiftState;
-using converter::kShiftAlt;
-using converter::kShiftCtrl;
-using converter::kShiftNone;
-using converter::kShiftShift;
-
-// ---------------------------------------------------------------------------
-// The stored description of a form and its components.
-
-enum class BorderStyle { bsSizeable, bsDialog };
-
-enum BorderIcon : unsigned {
-  biSystemMenu = 1u << 0,
-  biMinimize = 1u << 1,
-  biMaximize = 1u << 2,
-  biHelp = 1u << 3,
-};
-
-struct FormProperties {
-  int Left, Top;  // the window's outer top-left corner on the screen
-  int ClientWidth, ClientHeight;
-  BorderStyle Border;
-  unsigned BorderIcons;  // BorderIcon bits
-  const char* Caption;
-  Color BackgroundColor;
-  Font WindowFont;    // used by no component; the reference for scaling
-  bool KeyPreview;    // OnKeyDown sees the keys of the focused field first
-  int PixelsPerInch;  // the resolution the description was made for
-  int TextHeight;     // the line height of WindowFont at that resolution
-};
-
-struct LabelProperties {
-  int Left, Top;
-  int Width, Height;  // replaced by the caption's size when AutoSize
-  Font LabelFont;
-  const char* Caption;
-  bool AutoSize;
-};
-
-struct EditProperties {
-  Bounds BoundsRect;
-  Font EditFont;
-  Color BackgroundColor;
-  int TabOrder;
-  bool AutoSize;  // false: keeps its height whatever the font
-};
+// The backend's view of the components' inner state (src/toolkit/backend.h).
+class Backend;
 
 // ---------------------------------------------------------------------------
 // Components.
@@ -189,14 +49,16 @@ class Label {
 
   std::string Caption() const;
   Bounds BoundsRect() const;
-  Font LabelFont() const;
-
-  struct Impl;
-  Impl& impl() { return *impl_; }
+  Font LabelFont() const { return properties_.LabelFont; }
 
  private:
+  friend class Backend;
   friend class Form;
+  struct Impl;
+  // properties: with AutoSize, already fitted to the caption.
   Label(Form& owner, const LabelProperties& properties);
+
+  LabelProperties properties_;
   std::unique_ptr<Impl> impl_;
 };
 
@@ -205,20 +67,20 @@ class Label {
 //
 // Field text is a string of 8-bit characters; on Linux it is UTF-8. The field
 // owns its text; the handlers below are called with it already in place.
-class Edit : public converter::Field {
+class Edit {
  public:
-  ~Edit() override;
+  ~Edit();
   Edit(const Edit&) = delete;
   Edit& operator=(const Edit&) = delete;
 
   // The text exactly as the field holds it.
-  std::string Text() const override;
+  std::string Text() const;
   // Equal to the current text byte for byte: nothing at all happens (no
   // event, no redraw, selection and undo untouched). Otherwise the text is
   // replaced, the caret goes to its start (an unfocused field shows the
   // beginning of a long text) and OnChange runs once before this returns.
   // Holds from the field's creation on, before the window is shown.
-  void SetText(std::string_view text) override;
+  void SetText(std::string_view text);
 
   // After every change of the text: once for each user operation that alters
   // it (a character let through by OnKeyPress, Backspace, Delete, cut, paste
@@ -243,20 +105,24 @@ class Edit : public converter::Field {
   std::function<void(char&)> OnKeyPress;
 
   Bounds BoundsRect() const;
-  Font EditFont() const;
-  Color BackgroundColor() const;
-  int TabOrder() const;
+  Font EditFont() const { return properties_.EditFont; }
+  Color BackgroundColor() const { return properties_.BackgroundColor; }
+  int TabOrder() const { return properties_.TabOrder; }
   bool Focused() const;
   // The selection in characters of the text.
   int SelStart() const;
   int SelLength() const;
 
-  struct Impl;
-  Impl& impl() { return *impl_; }
-
  private:
+  friend class Backend;
   friend class Form;
+  struct Impl;
   Edit(Form& owner, const EditProperties& properties);
+  // Supplied by the backend: selects the whole text, as entering does.
+  void SelectAll();
+
+  Form& owner_;
+  EditProperties properties_;
   std::unique_ptr<Impl> impl_;
 };
 
@@ -291,15 +157,12 @@ class Form {
   int ClientHeight() const;
   // The focused field of this form (kept while the window is inactive), or
   // null before the first activation.
-  Edit* ActiveControl() const;
+  Edit* ActiveControl() const { return active_; }
 
   // Shows the window in its normal state at Left, Top and activates it.
   void Show();
   // Closes the window; closing the main form ends the application.
   void Close();
-
-  struct Impl;
-  Impl& impl() { return *impl_; }
 
  protected:
   void SetProperties(const FormProperties& properties);
@@ -307,34 +170,55 @@ class Form {
   Edit& AddEdit(const EditProperties& properties);
 
  private:
-  friend class Label;
-  friend class Edit;
+  friend class Backend;
+  struct Impl;
+  // Supplied by the backend: makes the window, hidden, from the description.
+  void SetUpWindow(const FormProperties& properties);
+  // Supplied by the backend: applies the tab order after a field was added.
+  void ArrangeTabOrder();
+  // Closes the handlers for good and destroys the window and the components
+  // (the destructor).
+  void DestroyComponents();
+  // Supplied by the backend: destroys the window before the components go.
+  void ReleaseWindow();
+
   Application& owner_;
   std::unique_ptr<Impl> impl_;
+  std::vector<std::unique_ptr<Label>> labels_;  // in creation order
+  std::vector<std::unique_ptr<Edit>> edits_;    // in creation order
+  Edit* active_ = nullptr;
+  bool key_preview_ = false;
+  bool closing_ = false;  // being destroyed: no handler runs
 };
 
 // ---------------------------------------------------------------------------
-// The screen and text measurement (available once the Application exists).
+// The screen, text measurement and the user's regional settings (available
+// once the Application exists).
 
 // The screen's resolution in the toolkit's pixels per inch.
 int ScreenPixelsPerInch();
 // The size of text drawn in font; the height is the font's line height.
-struct TextExtent {
-  int Width;
-  int Height;
-};
 TextExtent MeasureText(const Font& font, std::string_view text);
+
+// The user's decimal symbol, as the platform reports it now; empty when it
+// cannot be read. On Linux the radix character of the user's numeric locale
+// (LC_ALL, LC_NUMERIC, LANG as the C library resolves them), read without
+// touching the process's own locale; on Windows LOCALE_SDECIMAL of the
+// thread's locale, which the regional-settings notice resets to the user's
+// default (Application::OnRegionalSettingsChange).
+std::string UserDecimalSymbol();
 
 // ---------------------------------------------------------------------------
 // The application object.
 
-class Application : public converter::Application {
+class Application {
  public:
   // Sets up the toolkit for this process. argv[0] may name the program; no
   // argument is read as an option, neither by the program nor by the toolkit.
-  // Reads the decimal separator from the user's locale. One per process.
+  // One per process.
   Application(int argc, char** argv);
-  ~Application() override;
+  // Destroys the forms without running a handler.
+  ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
@@ -342,6 +226,13 @@ class Application : public converter::Application {
   // the program's task-bar entry, and makes the end-of-session and SIGTERM
   // requests end the loop in order.
   void Initialize();
+
+  // When the system says that the user's regional settings may have changed
+  // (on Windows the settings-change message and the registered message
+  // "TaskbarCreated"; with Qt a change of the default locale, the one such
+  // notice that Qt passes on). UserDecimalSymbol gives the new symbol from
+  // then on. Runs between events, never inside one.
+  std::function<void()> OnRegionalSettingsChange;
 
   // Creates a form owned by the application, runs its OnCreate (a failure
   // there is reported in the error box), and makes the first form created the
@@ -363,13 +254,13 @@ class Application : public converter::Application {
   // Asks the loop to end. Returns at once: the calling handler runs to its
   // end, the loop ends when it takes the request, and no handler runs after
   // that.
-  void Terminate() override;
-  bool Terminated() const;
+  void Terminate();
+  bool Terminated() const { return terminated_; }
 
   // The program file's name without its directory, cut at its first ".", every
   // character after the first in lower case. Labels the error boxes.
-  const std::string& Title() const;
-  Form* MainForm() const;
+  const std::string& Title() const { return title_; }
+  Form* MainForm() const { return main_form_; }
 
   // Runs handler(args...) and reports a failure escaping it in the error box.
   template <class Handler, class... Args>
@@ -390,28 +281,32 @@ class Application : public converter::Application {
   void ProcessMessages();
   // True once the loop has taken the end request: no handler runs after
   // that (nor while a form is being destroyed).
-  bool HandlersClosed() const;
-
-  struct Impl;
-  Impl& impl() { return *impl_; }
+  bool HandlersClosed() const { return loop_ended_; }
 
  private:
+  friend class Backend;
+  struct Impl;
   void AdoptForm(std::unique_ptr<Form> form);
+  // Closes the handlers for good and destroys the forms.
+  void DestroyForms();
+  // Supplied by the backend: shows the main form as the launcher asks.
+  void ShowMainFormAtStart();
+  // Supplied by the backend: delivers events until the loop takes the end
+  // request.
+  void RunLoop();
+  // Supplied by the backend: queues the end request behind the events
+  // already waiting.
+  void PostEndRequest();
+  // Supplied by the backend: shows the modal error box with text.
+  void ShowErrorBox(const std::string& text);
 
   std::unique_ptr<Impl> impl_;
+  std::string title_;
+  bool terminated_ = false;  // the end has been requested
+  bool running_ = false;     // inside the loop of Run
+  bool loop_ended_ = false;  // the loop took the end request: no handler runs
   std::vector<std::unique_ptr<Form>> forms_;
   Form* main_form_ = nullptr;  // the first form created
 };
-
-// ---------------------------------------------------------------------------
-// Rules shared by every backend.
-
-// The title of the application for a program file path: the name after the
-// last directory separator, cut at its first ".", every character after the
-// first in lower case ("/usr/bin/MMMIL.bin" gives "Mmmil").
-std::string ApplicationTitle(std::string_view program_path);
-// The error box's text for a failure's message: the message, with "." added
-// when its last character's code is above that of ".".
-std::string ErrorBoxText(std::string_view message);
 
 }  // namespace toolkit

@@ -60,11 +60,9 @@ class CountingApplication : public Application {
 class ConverterTest : public testing::TestWithParam<char> {
  protected:
   void SetUp() override {
-    number_text::SetDecimalSeparator(GetParam());
     mm.on_change = [this] { converter.Edit_mmChange(); };
     mil.on_change = [this] { converter.Edit_milChange(); };
   }
-  void TearDown() override { number_text::SetDecimalSeparator('.'); }
 
   // Texts below use "." for the decimal separator.
   std::string S(std::string text) const {
@@ -85,7 +83,7 @@ class ConverterTest : public testing::TestWithParam<char> {
   MemoryField mm{"mm", log, depth};
   MemoryField mil{"mil", log, depth};
   CountingApplication application;
-  Converter converter{mm, mil, application};
+  Converter converter{mm, mil, application, GetParam()};
 };
 
 TEST_P(ConverterTest, StartUpChain) {
@@ -110,12 +108,23 @@ struct Typed {
 
 TEST_P(ConverterTest, MillimetresToMils) {
   const Typed cases[] = {
-      {"5", "196.85"},     {"1", "39.37"},      {"10", "393.70"},   {"25.4", "1000.00"},
-      {"0.1", "3.94"},     {"-1", "-39.37"},    {"0", ".00"},       {".", ".00"},
-      {"", "mm hiba!"},    {"12a", "mm hiba!"}, {"-", "mm hiba!"},  {"1e", "39.37"},
-      {"1e5", "3937007.87"}, {"mil hiba!", "mm hiba!"},
+      {"5", "196.85"},
+      {"1", "39.37"},
+      {"10", "393.70"},
+      {"25.4", "1000.00"},
+      {"0.1", "3.94"},
+      {"-1", "-39.37"},
+      {"0", ".00"},
+      {".", ".00"},
+      {"", "mm hiba!"},
+      {"12a", "mm hiba!"},
+      {"-", "mm hiba!"},
+      {"1e", "39.37"},
+      {"1e5", "3937007.87"},
+      {"mil hiba!", "mm hiba!"},
       // The quotient exceeds the extended range.
-      {"1.18973149535723176502E4932", "mm hiba!"}, {"3.1E4930", "mm hiba!"},
+      {"1.18973149535723176502E4932", "mm hiba!"},
+      {"3.1E4930", "mm hiba!"},
       {"3E4930", "1.18110236220472E4932"},
   };
   Start();
@@ -130,7 +139,7 @@ TEST_P(ConverterTest, MillimetresToMils) {
 
 TEST_P(ConverterTest, MilsToMillimetres) {
   const Typed cases[] = {
-      {"100", "2.54"}, {"1000", "25.40"}, {"1", ".03"}, {"", "mil hiba!"},
+      {"100", "2.54"},    {"1000", "25.40"},  {"1", ".03"},         {"", "mil hiba!"},
       {"x", "mil hiba!"}, {"1E-4950", ".00"}, {"-3937", "-100.00"},
   };
   Start();
@@ -194,6 +203,26 @@ TEST_P(ConverterTest, DecimalKeysMapToTheSeparator) {
   }
 }
 
+// The user changes the regional settings between two events: the texts in
+// the fields stay, and the next event reads, renders and maps keys under the
+// new separator.
+TEST_P(ConverterTest, NewSeparatorAppliesFromTheNextEvent) {
+  Start();
+  const char other = GetParam() == '.' ? ',' : '.';
+  converter.SetDecimalSeparator(other);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(mm.Text(), S("2.54"));
+  EXPECT_EQ(mil.Text(), S("100.00"));
+
+  mm.UserEdit(std::string("1") + other + "5");
+  EXPECT_EQ(mil.Text(), std::string("59") + other + "06");
+  mm.UserEdit(std::string("1") + GetParam() + "5");
+  EXPECT_EQ(mil.Text(), "mm hiba!");
+  char key = GetParam();
+  converter.Edit_mmKeyPress(key);
+  EXPECT_EQ(key, other);
+}
+
 TEST_P(ConverterTest, EscapeRequestsTheEndAndWithholdsNothing) {
   Start();
   struct Key {
@@ -201,8 +230,11 @@ TEST_P(ConverterTest, EscapeRequestsTheEndAndWithholdsNothing) {
     ShiftState shift;
     int requests_after;
   };
-  const Key keys[] = {{13, kShiftNone, 0}, {65, kShiftCtrl, 0}, {27, kShiftNone, 1},
-                      {27, kShiftShift, 2}, {112, kShiftAlt, 2}};
+  const Key keys[] = {{13, kShiftNone, 0},
+                      {65, kShiftCtrl, 0},
+                      {27, kShiftNone, 1},
+                      {27, kShiftShift, 2},
+                      {112, kShiftAlt, 2}};
   for (const Key& key : keys) {
     std::uint16_t code = key.code;
     converter.FormKeyDown(code, key.shift);

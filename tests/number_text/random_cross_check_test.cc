@@ -142,17 +142,13 @@ NearestCase DrawNearestCase(Draw& draw, char separator) {
   return result;
 }
 
-class ReadNumberCrossCheck : public testing::TestWithParam<char> {
- protected:
-  void TearDown() override { SetDecimalSeparator('.'); }
-};
+class ReadNumberCrossCheck : public testing::TestWithParam<char> {};
 
 TEST_P(ReadNumberCrossCheck, NearestValueDomainMatchesStrtold) {
   const char separator = GetParam();
   const char other = separator == '.' ? ',' : '.';
   const CLocaleStrtold nearest;
   ASSERT_TRUE(nearest.Valid());
-  SetDecimalSeparator(separator);
   Draw draw(separator == '.' ? 0x5EED0001 : 0x5EED0002);
   for (int i = 0; i < 4000; ++i) {
     const NearestCase row = DrawNearestCase(draw, separator);
@@ -163,7 +159,6 @@ TEST_P(ReadNumberCrossCheck, NearestValueDomainMatchesStrtold) {
     ASSERT_EQ(TryReadNumber(row.text, separator, &value), ReadError::kNone);
     ASSERT_TRUE(SameBits(value, expected));
     ASSERT_TRUE(SameBits(ReadNumber(row.text, separator), expected));
-    ASSERT_TRUE(SameBits(ReadNumber(row.text), expected));
 
     // The other point character: the same value without a separator, a
     // rejection with one.

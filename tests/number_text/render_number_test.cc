@@ -103,13 +103,6 @@ INSTANTIATE_TEST_SUITE_P(Separators, RenderNumberTable, testing::Values('.', ','
                            return info.param == ',' ? std::string("Comma") : std::string("Point");
                          });
 
-TEST(RenderNumberSeparator, UsesTheCurrentSetting) {
-  SetDecimalSeparator(',');
-  EXPECT_EQ(RenderNumber(-12.5L), "-12,50");
-  SetDecimalSeparator('.');
-  EXPECT_EQ(RenderNumber(-12.5L), "-12.50");
-}
-
 // Every 80-bit power of two renders without a fault and within the stated
 // length: a sweep over the whole exponent range, both signs.
 TEST(RenderNumberSweep, EveryBinadeGivesAWellFormedText) {

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
+#include "toolkit/rules.h"
 
-#include "toolkit/toolkit.h"
+#include <gtest/gtest.h>
 
 namespace toolkit {
 namespace {

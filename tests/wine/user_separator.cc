@@ -2,9 +2,9 @@
 // tests/wine/regional_settings_test.sh.
 #include <cstdio>
 
-#include "number_text/number_text.h"
+#include "main_window/converter_binding.h"
 
 int main() {
-  std::printf("[%c]\n", number_text::UserDecimalSeparator());
+  std::printf("[%c]\n", main_window::UserDecimalSeparator());
   return 0;
 }

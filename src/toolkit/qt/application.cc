@@ -23,8 +23,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "number_text/number_text.h"
 #include "toolkit/qt/qt_backend.h"
+#include "toolkit/rules.h"
 
 namespace toolkit {
 namespace qt {
@@ -79,20 +79,15 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
 
 bool QtApplication::event(QEvent* event) {
   if (event->type() == kTerminateEvent) {
-    Application::Impl& impl = owner_.impl();
-    // Taken by the loop of Run: from here on no handler runs.
-    if (impl.running) {
-      impl.loop_ended = true;
-      QCoreApplication::exit(0);
-    }
+    // The loop of Run takes the request here: from now on no handler runs.
+    if (Backend::TakeEndRequest(owner_)) QCoreApplication::exit(0);
     return true;
   }
   if (event->type() == QEvent::LocaleChange) {
     // Qt 6 on Linux passes on no notice when the user changes the regional
     // settings while the program runs; a change of Qt's own default locale is
-    // the one that arrives here, and it re-reads the decimal separator as such
-    // a notice would. The fields keep their texts.
-    number_text::RefreshDecimalSeparator();
+    // the one that arrives here, and it is passed on as such a notice.
+    owner_.CallHandler(owner_.OnRegionalSettingsChange);
   }
   return QApplication::event(event);
 }
@@ -108,22 +103,20 @@ Application::Application(int argc, char** argv) : impl_(std::make_unique<Impl>()
   impl_->argc = 1;
   impl_->app = std::make_unique<qt::QtApplication>(impl_->argc, impl_->argv, *this);
   QApplication::setQuitOnLastWindowClosed(false);
-  impl_->title = ApplicationTitle(impl_->program_path);
-  // QApplication has just called setlocale(LC_ALL, ""). Nothing in the
-  // number text depends on the C library's locale: the separator is read
-  // from the user's locale on its own.
-  number_text::RefreshDecimalSeparator();
+  title_ = ApplicationTitle(impl_->program_path);
   impl_->field_style.reset(QStyleFactory::create(QStringLiteral("Windows")));
 }
 
-Application::~Application() {
-  while (!forms_.empty()) forms_.pop_back();
-  if (impl_->signal_fds[0] >= 0) {
+Application::~Application() { DestroyForms(); }
+
+// After the forms are gone (Application's destructor), before QApplication.
+Application::Impl::~Impl() {
+  if (signal_fds[0] >= 0) {
     signal(SIGTERM, SIG_DFL);
     signal(SIGHUP, SIG_DFL);
-    impl_->signal_notifier.reset();
-    close(impl_->signal_fds[0]);
-    close(impl_->signal_fds[1]);
+    signal_notifier.reset();
+    close(signal_fds[0]);
+    close(signal_fds[1]);
     qt::g_signal_write_fd = -1;
   }
 }
@@ -161,39 +154,21 @@ void Application::Initialize() {
   }
 }
 
-int Application::Run() {
-  if (!impl_->terminated) {
-    if (main_form_ != nullptr) main_form_->Show();
-    impl_->running = true;
-    QApplication::exec();
-    impl_->running = false;
-  }
-  impl_->loop_ended = true;
-  while (!forms_.empty()) forms_.pop_back();
-  main_form_ = nullptr;
-  return 0;
+void Application::ShowMainFormAtStart() {
+  if (main_form_ != nullptr) main_form_->Show();
 }
 
-void Application::Terminate() {
-  if (impl_->terminated) return;
-  impl_->terminated = true;
+void Application::RunLoop() { QApplication::exec(); }
+
+void Application::PostEndRequest() {
+  // The loop takes it after the events already waiting (QtApplication::event).
   QCoreApplication::postEvent(impl_->app.get(), new QEvent(qt::kTerminateEvent));
 }
 
-bool Application::Terminated() const { return impl_->terminated; }
-
-bool Application::HandlersClosed() const { return impl_->loop_ended; }
-
-const std::string& Application::Title() const { return impl_->title; }
-
-void Application::ShowException(std::string_view message) {
-  if (impl_->loop_ended) return;
+void Application::ShowErrorBox(const std::string& text) {
   QWidget* parent = QApplication::activeWindow();
-  if (parent == nullptr && main_form_ != nullptr) {
-    parent = main_form_->impl().widget.get();
-  }
-  const std::string text = ErrorBoxText(message);
-  QMessageBox box(QMessageBox::Critical, QString::fromStdString(impl_->title),
+  if (parent == nullptr && main_form_ != nullptr) parent = Backend::Of(*main_form_).widget.get();
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                   QMessageBox::Ok, parent);
   box.exec();

@@ -11,16 +11,8 @@
 
 namespace toolkit {
 namespace qt {
-namespace {
 
-bool IsPrintable(char32_t character) {
-  return character >= 0x20 && character != 0x7F && !(character >= 0x80 && character < 0xA0);
-}
-
-}  // namespace
-
-EditWidget::EditWidget(Edit& edit, Form& form, QWidget* parent)
-    : QLineEdit(parent), edit_(edit), form_(form) {
+EditWidget::EditWidget(Edit& edit, QWidget* parent) : QLineEdit(parent), edit_(edit) {
   // QLineEdit cuts every text at 32767 characters unless told otherwise.
   setMaxLength(std::numeric_limits<int>::max());
   setFocusPolicy(Qt::StrongFocus);
@@ -29,8 +21,7 @@ EditWidget::EditWidget(Edit& edit, Form& form, QWidget* parent)
 }
 
 void EditWidget::Changed() {
-  if (replacing_ || form_.impl().closing) return;
-  form_.Owner().CallHandler(edit_.OnChange);
+  if (!replacing_) Backend::Changed(edit_);
 }
 
 void EditWidget::ReplaceText(const QString& text) {
@@ -45,16 +36,12 @@ void EditWidget::ReplaceText(const QString& text) {
 
 void EditWidget::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
-  Form::Impl& form = form_.impl();
   // Qt sends a focus-in to the same field on every activation of the window,
-  // on restore and when a menu closes: only a real move of the form's focus
-  // enters the field.
-  if (form.closing || form.active == &edit_) return;
-  form.active = &edit_;
+  // on restore and when a menu closes; Backend::Focused enters the field only
+  // on a real move of the form's focus.
   const bool left_press =
       event->reason() == Qt::MouseFocusReason && App().PressingButton() == Qt::LeftButton;
-  if (!left_press) selectAll();
-  form_.Owner().CallHandler(edit_.OnEnter);
+  Backend::Focused(edit_, left_press);
 }
 
 std::optional<QString> EditWidget::Filter(const QString& typed) {
@@ -63,7 +50,7 @@ std::optional<QString> EditWidget::Filter(const QString& typed) {
   for (const char32_t character : typed.toUcs4()) {
     const char original = KeyPressCharacter(character);
     char key = original;
-    form_.Owner().CallHandler(edit_.OnKeyPress, key);
+    Backend::KeyPress(edit_, key);
     if (key == original) {
       result.append(QString::fromUcs4(&character, 1));
     } else {
@@ -126,17 +113,12 @@ void EditWidget::ActOn(const QString& characters) {
 void EditWidget::keyPressEvent(QKeyEvent* event) {
   // Tab and Shift+Tab without Ctrl and Alt never get here: QWidget::event has
   // used them to move the focus.
-  Application& application = form_.Owner();
-  bool withheld = false;
-  if (form_.impl().key_preview) {
-    std::uint16_t key = VirtualKeyOf(event->key(), event->modifiers());
-    application.CallHandler(form_.OnKeyDown, key, ShiftStateOf(event->modifiers()));
-    withheld = key == 0;
-  }
+  std::uint16_t key = VirtualKeyOf(event->key(), event->modifiers());
+  const bool withheld = Backend::KeyDown(edit_, key, ShiftStateOf(event->modifiers()));
   const QString typed = TypedCharacters(event->key(), event->modifiers(), event->text());
   if (typed.isEmpty()) {
-    // A key without a character: the field's own key handling, unless the
-    // form withheld it.
+    // A key without a character goes to the field's own key handling, unless
+    // the form withheld it.
     if (withheld) {
       event->accept();
     } else {
@@ -176,11 +158,10 @@ void EditWidget::inputMethodEvent(QInputMethodEvent* event) {
 
 }  // namespace qt
 
-Edit::Edit(Form& owner, const EditProperties& properties) : impl_(std::make_unique<Impl>()) {
-  impl_->owner = &owner;
-  impl_->properties = properties;
-  auto* widget = new qt::EditWidget(*this, owner, owner.impl().widget.get());
-  if (QStyle* style = owner.Owner().impl().field_style.get()) widget->setStyle(style);
+Edit::Edit(Form& owner, const EditProperties& properties)
+    : owner_(owner), properties_(properties), impl_(std::make_unique<Impl>()) {
+  auto* widget = new qt::EditWidget(*this, Backend::Of(owner).widget.get());
+  if (QStyle* style = Backend::Of(owner.Owner()).field_style.get()) widget->setStyle(style);
   widget->setFrame(true);
   widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   widget->setFont(qt::ToQFont(properties.EditFont));
@@ -217,11 +198,7 @@ Bounds Edit::BoundsRect() const {
   return Bounds{rect.x(), rect.y(), rect.width(), rect.height()};
 }
 
-Font Edit::EditFont() const { return impl_->properties.EditFont; }
-
-Color Edit::BackgroundColor() const { return impl_->properties.BackgroundColor; }
-
-int Edit::TabOrder() const { return impl_->properties.TabOrder; }
+void Edit::SelectAll() { impl_->widget->selectAll(); }
 
 bool Edit::Focused() const { return impl_->widget->hasFocus(); }
 

@@ -43,7 +43,7 @@ QFont ToQFont(const Font& font) {
   if (font.Height < 0) {
     result.setPixelSize(-font.Height);  // the em size: internal leading not counted
   } else if (font.Height > 0) {
-    // A cell height: the em size that gives a line of that height.
+    // A cell height asks for the em size that gives a line of that height.
     result.setPixelSize(100);
     const qreal line = QFontMetricsF(result).height();
     result.setPixelSize(std::max(1, static_cast<int>(std::lround(font.Height * 100.0 / line))));
@@ -53,23 +53,21 @@ QFont ToQFont(const Font& font) {
 
 QColor ToQColor(const Color& color) {
   if (!color.IsSystem()) return QColor(color.Red(), color.Green(), color.Blue());
+  // Each system colour is the role of the application's palette that Qt's
+  // widgets draw the same element with.
+  constexpr struct {
+    Color system;
+    QPalette::ColorRole role;
+  } kRoles[] = {
+      {clWindow, QPalette::Base},         {clWindowText, QPalette::WindowText},
+      {clHighlight, QPalette::Highlight}, {clHighlightText, QPalette::HighlightedText},
+      {clBtnFace, QPalette::Button},      {clBtnText, QPalette::ButtonText},
+  };
   const QPalette palette = QGuiApplication::palette();
-  switch (color.SystemIndex()) {
-    case 5:
-      return palette.color(QPalette::Base);  // window background
-    case 8:
-      return palette.color(QPalette::WindowText);  // window text
-    case 13:
-      return palette.color(QPalette::Highlight);  // selection
-    case 14:
-      return palette.color(QPalette::HighlightedText);  // selected text
-    case 15:
-      return palette.color(QPalette::Button);  // three-dimensional faces
-    case 18:
-      return palette.color(QPalette::ButtonText);  // button text
-    default:
-      return palette.color(QPalette::Window);
+  for (const auto& entry : kRoles) {
+    if (entry.system == color) return palette.color(entry.role);
   }
+  return palette.color(QPalette::Window);
 }
 
 std::uint16_t VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
@@ -80,13 +78,13 @@ std::uint16_t VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
       case Qt::Key_Comma:
         return vkDecimal;
       case Qt::Key_Asterisk:
-        return 106;
+        return vkMultiply;
       case Qt::Key_Plus:
-        return 107;
+        return vkAdd;
       case Qt::Key_Minus:
-        return 109;
+        return vkSubtract;
       case Qt::Key_Slash:
-        return 111;
+        return vkDivide;
       default:
         break;  // Enter and the navigation keys: as on the main block
     }
@@ -103,7 +101,7 @@ std::uint16_t VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Backtab:
       return vkTab;
     case Qt::Key_Clear:
-      return 12;
+      return vkClear;
     case Qt::Key_Return:
     case Qt::Key_Enter:
       return vkReturn;
@@ -115,17 +113,17 @@ std::uint16_t VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_AltGr:
       return vkMenu;
     case Qt::Key_Pause:
-      return 19;
+      return vkPause;
     case Qt::Key_CapsLock:
-      return 20;
+      return vkCapital;
     case Qt::Key_Escape:
       return vkEscape;
     case Qt::Key_Space:
       return vkSpace;
     case Qt::Key_PageUp:
-      return 33;
+      return vkPrior;
     case Qt::Key_PageDown:
-      return 34;
+      return vkNext;
     case Qt::Key_End:
       return vkEnd;
     case Qt::Key_Home:
@@ -139,21 +137,21 @@ std::uint16_t VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Down:
       return vkDown;
     case Qt::Key_Print:
-      return 44;
+      return vkSnapshot;
     case Qt::Key_Insert:
       return vkInsert;
     case Qt::Key_Delete:
       return vkDelete;
     case Qt::Key_Help:
-      return 47;
+      return vkHelp;
     case Qt::Key_Meta:
-      return 91;
+      return vkLWin;
     case Qt::Key_Menu:
-      return 93;
+      return vkApps;
     case Qt::Key_NumLock:
-      return 144;
+      return vkNumLock;
     case Qt::Key_ScrollLock:
-      return 145;
+      return vkScroll;
     // Shifted digits of the US layout report the digit's key.
     case Qt::Key_ParenRight:
       return '0';
@@ -175,40 +173,40 @@ std::uint16_t VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
       return '8';
     case Qt::Key_ParenLeft:
       return '9';
-    // The punctuation keys of the main block.
+    // The punctuation keys of the main block take the codes of the US layout.
     case Qt::Key_Semicolon:
     case Qt::Key_Colon:
-      return 186;
+      return vkOem1;
     case Qt::Key_Equal:
     case Qt::Key_Plus:
-      return 187;
+      return vkOemPlus;
     case Qt::Key_Comma:
     case Qt::Key_Less:
       return vkOemComma;
     case Qt::Key_Minus:
     case Qt::Key_Underscore:
-      return 189;
+      return vkOemMinus;
     case Qt::Key_Period:
     case Qt::Key_Greater:
       return vkOemPeriod;
     case Qt::Key_Slash:
     case Qt::Key_Question:
-      return 191;
+      return vkOem2;
     case Qt::Key_QuoteLeft:
     case Qt::Key_AsciiTilde:
-      return 192;
+      return vkOem3;
     case Qt::Key_BracketLeft:
     case Qt::Key_BraceLeft:
-      return 219;
+      return vkOem4;
     case Qt::Key_Backslash:
     case Qt::Key_Bar:
-      return 220;
+      return vkOem5;
     case Qt::Key_BracketRight:
     case Qt::Key_BraceRight:
-      return 221;
+      return vkOem6;
     case Qt::Key_Apostrophe:
     case Qt::Key_QuoteDbl:
-      return 222;
+      return vkOem7;
     default:
       return vkNoMapping;
   }
@@ -262,11 +260,13 @@ QString TypedCharacters(int key, Qt::KeyboardModifiers modifiers, const QString&
   }
   QString typed;
   for (const char32_t character : text.toUcs4()) {
-    if (character >= 0x20 && character != 0x7F && !(character >= 0x80 && character < 0xA0)) {
-      typed.append(QString::fromUcs4(&character, 1));
-    }
+    if (IsPrintable(character)) typed.append(QString::fromUcs4(&character, 1));
   }
   return typed;
+}
+
+bool IsPrintable(char32_t character) {
+  return character >= 0x20 && character != 0x7F && !(character >= 0x80 && character < 0xA0);
 }
 
 char KeyPressCharacter(char32_t character) {

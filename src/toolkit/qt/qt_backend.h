@@ -1,6 +1,6 @@
 // The Qt 6 Widgets backend of the toolkit: the widgets behind Application,
 // Form, Edit and Label, and the mapping of Qt's keys to virtual-key codes and
-// typed characters. Included by the backend's sources and by its tests only.
+// typed characters. Included by the backend's sources and its test seam only.
 #pragma once
 
 #include <QApplication>
@@ -13,8 +13,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "toolkit/backend.h"
 #include "toolkit/toolkit.h"
 
 class QSocketNotifier;
@@ -57,7 +57,7 @@ class FormWidget : public QWidget {
 
 class EditWidget : public QLineEdit {
  public:
-  EditWidget(Edit& edit, Form& form, QWidget* parent);
+  EditWidget(Edit& edit, QWidget* parent);
 
   // A text replaced by Edit::SetText; OnChange follows once the caret is at
   // the start.
@@ -76,7 +76,6 @@ class EditWidget : public QLineEdit {
   void Changed();
 
   Edit& edit_;
-  Form& form_;
   bool replacing_ = false;
 };
 
@@ -88,37 +87,26 @@ class EditWidget : public QLineEdit {
 namespace toolkit {
 
 struct Application::Impl {
+  ~Impl();
+
   std::string program_path;
   int argc = 1;
   char* argv[2] = {nullptr, nullptr};
   std::unique_ptr<qt::QtApplication> app;
   std::unique_ptr<QStyle> field_style;  // the sunken three-dimensional border
-  std::string title;
-  bool terminated = false;
-  bool running = false;     // inside the loop of Run
-  bool loop_ended = false;  // the loop took the end request
   int signal_fds[2] = {-1, -1};
   std::unique_ptr<QSocketNotifier> signal_notifier;
 };
 
 struct Form::Impl {
   std::unique_ptr<qt::FormWidget> widget;
-  std::vector<std::unique_ptr<Label>> labels;
-  std::vector<std::unique_ptr<Edit>> edits;
-  Edit* active = nullptr;
-  bool key_preview = false;
-  bool closing = false;  // being destroyed: no handler runs
-  Font window_font{"MS Sans Serif", -11, DEFAULT_CHARSET, clWindowText};
 };
 
 struct Edit::Impl {
-  Form* owner = nullptr;
-  EditProperties properties{};
   QPointer<qt::EditWidget> widget;
 };
 
 struct Label::Impl {
-  LabelProperties properties{};
   QPointer<QLabel> widget;
 };
 
@@ -141,6 +129,8 @@ ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
 // for Backspace (8), Enter (13), Escape (27) and Ctrl with a letter (1 to
 // 26), else the printable characters of the key's text.
 QString TypedCharacters(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+// False for the C0 and C1 control characters and DEL.
+bool IsPrintable(char32_t character);
 // One typed character as the 8-bit key of OnKeyPress.
 char KeyPressCharacter(char32_t character);
 

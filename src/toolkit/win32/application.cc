@@ -1,10 +1,9 @@
 // Application on Win32: the zero-size owner window with the task-bar entry,
 // the message loop, the end request, the end of the session, the error box
 // and the notices of changed regional settings.
-#include <exception>
 #include <string>
 
-#include "number_text/number_text.h"
+#include "toolkit/rules.h"
 #include "toolkit/win32/win32_backend.h"
 
 namespace toolkit {
@@ -38,18 +37,19 @@ int LauncherShowRequest() {
 }
 
 // The user's regional settings may have changed: take the user's current
-// defaults for this thread and read the separator again. The fields keep
-// their texts.
-void ReReadRegionalSettings() {
+// defaults for this thread, so that UserDecimalSymbol reads them, and pass
+// the notice on.
+void ReReadRegionalSettings(Application& application) {
   SetThreadLocale(LOCALE_USER_DEFAULT);
-  number_text::RefreshDecimalSeparator();
+  application.CallHandler(application.OnRegionalSettingsChange);
 }
 
-void ShowMainForm(Application& application) {
+// Shows the main form again as it was, or for the first time (after a
+// minimised start).
+void RestoreMainForm(Application& application) {
   Form* form = application.MainForm();
   if (form == nullptr) return;
-  Form::Impl& impl = form->impl();
-  // Shown again as it was, or for the first time (after a minimised start).
+  Backend::FormImpl& impl = Backend::Of(*form);
   const int show = impl.components_created ? SW_SHOW : SW_SHOWNORMAL;
   impl.CreateComponents();
   ShowWindow(impl.window, show);
@@ -58,29 +58,28 @@ void ShowMainForm(Application& application) {
 
 LRESULT ApplicationMessage(Application& application, HWND window, UINT message, WPARAM wparam,
                            LPARAM lparam) {
-  Application::Impl& impl = application.impl();
+  const Backend::ApplicationImpl& impl = Backend::Of(application);
   if (message == impl.taskbar_created && impl.taskbar_created != 0) {
-    ReReadRegionalSettings();
+    ReReadRegionalSettings(application);
     return DefWindowProcA(window, message, wparam, lparam);
   }
   switch (message) {
     case WM_SETTINGCHANGE:
-      ReReadRegionalSettings();
+      ReReadRegionalSettings(application);
       return 0;
     case WM_QUERYENDSESSION:
-      // Nothing to save: agree at once.
+      // Nothing needs saving, so the program agrees at once.
       return TRUE;
     case WM_ENDSESSION:
       if (wparam != FALSE) {
         // The session ends: the system ends the process once this returns, so
         // end in order here, without any handler, with exit code 0.
-        impl.loop_ended = true;
-        while (Form* form = application.MainForm()) application.FreeForm(*form);
+        Backend::EndSession(application);
         ExitProcess(0);
       }
       return 0;
     case WM_CLOSE:
-      // Close in the task-bar entry's menu.
+      // Close in the task-bar entry's menu closes the main form.
       if (Form* form = application.MainForm()) {
         form->Close();
       } else {
@@ -91,11 +90,11 @@ LRESULT ApplicationMessage(Application& application, HWND window, UINT message, 
       switch (wparam & 0xFFF0) {
         case SC_MINIMIZE:
           // Minimising the task-bar entry hides the window.
-          if (Form* form = application.MainForm()) ShowWindow(form->impl().window, SW_HIDE);
+          if (Form* form = application.MainForm()) ShowWindow(Backend::Of(*form).window, SW_HIDE);
           return DefWindowProcA(window, message, wparam, lparam);
         case SC_RESTORE: {
           const LRESULT result = DefWindowProcA(window, message, wparam, lparam);
-          ShowMainForm(application);
+          RestoreMainForm(application);
           return result;
         }
         default:
@@ -105,7 +104,8 @@ LRESULT ApplicationMessage(Application& application, HWND window, UINT message, 
     case WM_SETFOCUS:
       // Activating the task-bar entry activates the window.
       if (Form* form = application.MainForm()) {
-        if (IsWindowVisible(form->impl().window)) SetFocus(form->impl().window);
+        HWND form_window = Backend::Of(*form).window;
+        if (IsWindowVisible(form_window)) SetFocus(form_window);
       }
       return 0;
     default:
@@ -116,31 +116,22 @@ LRESULT ApplicationMessage(Application& application, HWND window, UINT message, 
 
 LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   Application* application = g_application;
-  if (application == nullptr || application->impl().window != window) {
+  if (application == nullptr || Backend::Of(*application).window != window) {
     return DefWindowProcA(window, message, wparam, lparam);
   }
-  try {
-    return ApplicationMessage(*application, window, message, wparam, lparam);
-  } catch (...) {
-    application->HandleException(std::current_exception());
-    return 0;
-  }
+  return Guarded(*application,
+                 [&] { return ApplicationMessage(*application, window, message, wparam, lparam); });
 }
 
 HWND CreateApplicationWindow(const std::string& title) {
-  WNDCLASSA window_class{};
-  window_class.lpfnWndProc = ApplicationProc;
-  window_class.hInstance = Instance();
-  window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
-  window_class.lpszClassName = kApplicationClass;
-  RegisterClassA(&window_class);
+  RegisterWindowClass(kApplicationClass, ApplicationProc);
   const int left = GetSystemMetrics(SM_CXSCREEN) / 2;
   const int top = GetSystemMetrics(SM_CYSCREEN) / 2;
   HWND window =
       CreateWindowExA(0, kApplicationClass, title.c_str(),
                       WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, left,
                       top, 0, 0, nullptr, nullptr, Instance(), nullptr);
-  // The task-bar entry's menu: Restore, Minimize and Close.
+  // The task-bar entry's menu keeps only Restore, Minimize and Close.
   HMENU menu = GetSystemMenu(window, FALSE);
   for (UINT command : {SC_MOVE, SC_SIZE, SC_MAXIMIZE}) DeleteMenu(menu, command, MF_BYCOMMAND);
   return window;
@@ -154,33 +145,32 @@ bool PreTranslate(const MSG& message) {
   if (GetWindowLongPtrA(message.hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(EditProc)) {
     return false;
   }
-  auto* edit = reinterpret_cast<Edit::Impl*>(GetWindowLongPtrA(message.hwnd, GWLP_USERDATA));
+  auto* edit = reinterpret_cast<Backend::EditImpl*>(GetWindowLongPtrA(message.hwnd, GWLP_USERDATA));
   if (edit == nullptr) return false;
   // Tab and Shift+Tab move the focus; they reach neither the window's key
   // preview nor the field, and make no character.
-  edit->owner->impl().SelectNext(edit->self, GetKeyState(VK_SHIFT) >= 0);
+  Backend::Of(Backend::Owner(*edit->self)).SelectNext(edit->self, GetKeyState(VK_SHIFT) >= 0);
   return true;
 }
 
 }  // namespace win32
 
 Application::Application(int /*argc*/, char** /*argv*/) : impl_(std::make_unique<Impl>()) {
-  impl_->self = this;
   win32::g_application = this;
   // The program's manifest declares it aware of the system's DPI: the layout
   // is scaled by the program itself, at the screen's real resolution.
-  impl_->title = ApplicationTitle(win32::ProgramPath());
+  title_ = ApplicationTitle(win32::ProgramPath());
   impl_->show_request = win32::LauncherShowRequest();
   impl_->taskbar_created = RegisterWindowMessageA("TaskbarCreated");
-  number_text::RefreshDecimalSeparator();
   win32::RegisterFormClass();
-  impl_->window = win32::CreateApplicationWindow(impl_->title);
+  impl_->window = win32::CreateApplicationWindow(title_);
 }
 
-Application::~Application() {
-  impl_->loop_ended = true;
-  while (!forms_.empty()) forms_.pop_back();
-  if (impl_->window != nullptr) DestroyWindow(impl_->window);
+Application::~Application() { DestroyForms(); }
+
+// After the forms are gone (Application's destructor).
+Application::Impl::~Impl() {
+  if (window != nullptr) DestroyWindow(window);
   win32::g_application = nullptr;
 }
 
@@ -197,66 +187,50 @@ void Application::Initialize() {
   SendMessageA(impl_->window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(impl_->small_icon));
 }
 
-int Application::Run() {
-  if (!impl_->terminated) {
-    Form* form = main_form_;
-    // The entry in the task bar first, then the window as the launcher asks:
-    // maximised; minimised without activation, showing only the minimised
-    // task-bar entry until the user restores it; otherwise normal.
-    if (form != nullptr && impl_->show_request == SW_SHOWMINNOACTIVE) {
-      ShowWindow(impl_->window, SW_SHOWMINNOACTIVE);
-    } else {
-      ShowWindow(impl_->window, SW_SHOWNA);
-      if (form != nullptr) {
-        Form::Impl& form_impl = form->impl();
-        form_impl.CreateComponents();
-        ShowWindow(form_impl.window,
-                   impl_->show_request == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-        SetForegroundWindow(form_impl.window);
-      }
-    }
-    impl_->running = true;
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-      if (win32::PreTranslate(message)) continue;
-      TranslateMessage(&message);
-      DispatchMessageA(&message);
-    }
-    impl_->running = false;
+void Application::ShowMainFormAtStart() {
+  // The task-bar entry is shown first, then the window as the launcher asks:
+  // maximised; minimised without activation, which shows only the minimised
+  // task-bar entry until the user restores it; otherwise normal.
+  if (main_form_ != nullptr && impl_->show_request == SW_SHOWMINNOACTIVE) {
+    ShowWindow(impl_->window, SW_SHOWMINNOACTIVE);
+    return;
   }
-  impl_->loop_ended = true;
-  while (!forms_.empty()) forms_.pop_back();
-  main_form_ = nullptr;
-  return 0;
+  ShowWindow(impl_->window, SW_SHOWNA);
+  if (main_form_ == nullptr) return;
+  Backend::FormImpl& form = Backend::Of(*main_form_);
+  form.CreateComponents();
+  ShowWindow(form.window,
+             impl_->show_request == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  SetForegroundWindow(form.window);
 }
 
-void Application::Terminate() {
-  if (impl_->terminated) return;
-  impl_->terminated = true;
-  // WM_QUIT: the loop ends when it takes it, after what is already waiting.
+void Application::RunLoop() {
+  // WM_QUIT, which PostEndRequest queues, ends it.
+  MSG message;
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    if (win32::PreTranslate(message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+void Application::PostEndRequest() {
+  // The loop ends when it takes WM_QUIT, after the messages already waiting.
   PostQuitMessage(0);
 }
 
-bool Application::Terminated() const { return impl_->terminated; }
-
-bool Application::HandlersClosed() const { return impl_->loop_ended; }
-
-const std::string& Application::Title() const { return impl_->title; }
-
-void Application::ShowException(std::string_view message) {
-  if (impl_->loop_ended) return;
+void Application::ShowErrorBox(const std::string& text) {
   HWND owner = GetActiveWindow();
-  if (owner == nullptr && main_form_ != nullptr) owner = main_form_->impl().window;
+  if (owner == nullptr && main_form_ != nullptr) owner = Backend::Of(*main_form_).window;
   if (owner == nullptr) owner = impl_->window;
-  const std::string text = ErrorBoxText(message);
-  MessageBoxA(owner, text.c_str(), impl_->title.c_str(), MB_OK | MB_ICONERROR);
+  MessageBoxA(owner, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
 }
 
 void Application::ProcessMessages() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
-      // Left for the loop of Run.
+      // The end request is left for the loop of Run.
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }

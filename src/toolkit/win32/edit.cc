@@ -1,51 +1,45 @@
-// Edit on Win32: the system's single-line "EDIT" control, subclassed for the
-// toolkit's rules: the key preview before the field, OnKeyPress on every
-// character, the whole text selected on entry except after a left click, and
-// OnEnter when the form's focused field changes.
-#include <exception>
-
+// Edit on Win32: the system's single-line "EDIT" control, subclassed so that
+// its messages reach the toolkit's event rules: the key preview before the
+// field, OnKeyPress on every character, and the entry when the form's
+// focused field changes.
 #include "toolkit/win32/win32_backend.h"
 
 namespace toolkit {
 namespace win32 {
 namespace {
 
-Edit::Impl* FieldOf(HWND window) {
-  return reinterpret_cast<Edit::Impl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+Backend::EditImpl* FieldOf(HWND window) {
+  return reinterpret_cast<Backend::EditImpl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
-LRESULT FieldMessage(Edit::Impl& edit, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  Form::Impl& form = edit.owner->impl();
-  Application& application = edit.owner->Owner();
+LRESULT FieldMessage(Backend::EditImpl& impl, HWND window, UINT message, WPARAM wparam,
+                     LPARAM lparam) {
+  Edit& edit = *impl.self;
   const auto base = [&](WPARAM w) {
-    return CallWindowProcA(edit.base_proc, window, message, w, lparam);
+    return CallWindowProcA(impl.base_proc, window, message, w, lparam);
   };
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
-      // The form sees the key first and may withhold it from the field.
-      if (!form.properties.KeyPreview || form.closing) break;
+      // The form sees the key first and may change or withhold it.
       std::uint16_t key = static_cast<std::uint16_t>(wparam);
-      application.CallHandler(edit.owner->OnKeyDown, key, CurrentShiftState());
-      if (key == 0) return 0;
+      if (Backend::KeyDown(edit, key, CurrentShiftState())) return 0;
       return base(key);
     }
     case WM_CHAR: {
-      // Every typed character, printable or control, before the field acts
-      // on it; 0 makes the field ignore it.
-      if (form.closing) break;
+      // 0 from OnKeyPress makes the field ignore the character.
       char key = static_cast<char>(wparam);
-      application.CallHandler(edit.self->OnKeyPress, key);
+      Backend::KeyPress(edit, key);
       if (key == 0) return 0;
       return base(static_cast<unsigned char>(key));
     }
     case WM_LBUTTONDOWN: {
       // The field focuses itself inside its own handling of the press; the
       // caret goes where the user clicked and nothing is selected.
-      const bool outer = edit.left_press;
-      edit.left_press = true;
+      const bool outer = impl.left_press;
+      impl.left_press = true;
       const LRESULT result = base(wparam);
-      edit.left_press = outer;
+      impl.left_press = outer;
       return result;
     }
     case WM_CONTEXTMENU:
@@ -55,10 +49,7 @@ LRESULT FieldMessage(Edit::Impl& edit, HWND window, UINT message, WPARAM wparam,
       break;
     case WM_SETFOCUS: {
       const LRESULT result = base(wparam);
-      if (form.closing || form.active == edit.self) return result;
-      form.active = edit.self;
-      if (!edit.left_press) SendMessageA(window, EM_SETSEL, 0, -1);
-      application.CallHandler(edit.self->OnEnter);
+      Backend::Focused(edit, impl.left_press);
       return result;
     }
     default:
@@ -70,44 +61,40 @@ LRESULT FieldMessage(Edit::Impl& edit, HWND window, UINT message, WPARAM wparam,
 }  // namespace
 
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  Edit::Impl* edit = FieldOf(window);
-  if (edit == nullptr || edit->window != window) {
+  Backend::EditImpl* impl = FieldOf(window);
+  if (impl == nullptr || impl->window != window) {
     return DefWindowProcA(window, message, wparam, lparam);
   }
   if (message == WM_DESTROY) {
     // The field keeps its last text once its window is gone.
     const int length = GetWindowTextLengthA(window);
-    edit->text.assign(static_cast<std::size_t>(length) + 1, '\0');
-    edit->text.resize(static_cast<std::size_t>(
-        GetWindowTextA(window, edit->text.data(), static_cast<int>(edit->text.size()))));
+    impl->text.assign(static_cast<std::size_t>(length) + 1, '\0');
+    impl->text.resize(static_cast<std::size_t>(
+        GetWindowTextA(window, impl->text.data(), static_cast<int>(impl->text.size()))));
   } else if (message == WM_NCDESTROY) {
-    const WNDPROC base_proc = edit->base_proc;
+    const WNDPROC base_proc = impl->base_proc;
     SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base_proc));
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-    edit->window = nullptr;
+    impl->window = nullptr;
     return CallWindowProcA(base_proc, window, message, wparam, lparam);
   }
-  try {
-    return FieldMessage(*edit, window, message, wparam, lparam);
-  } catch (...) {
-    edit->owner->Owner().HandleException(std::current_exception());
-    return 0;
-  }
+  return Guarded(Backend::Owner(*impl->self).Owner(),
+                 [&] { return FieldMessage(*impl, window, message, wparam, lparam); });
 }
 
 }  // namespace win32
 
 void Edit::Impl::CreateWindowIn(HWND parent) {
-  const Bounds& b = properties.BoundsRect;
-  // Created with its text, which raises no OnChange: the form does not know
-  // the window's handle before CreateWindowEx returns.
+  const Bounds& b = self->properties_.BoundsRect;
+  // The window is created with its text, which raises no OnChange: the form
+  // does not know the window's handle before CreateWindowEx returns.
   HWND created =
       CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", text.c_str(),
                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, b.Left, b.Top,
                       b.Width, b.Height, parent, nullptr, win32::Instance(), nullptr);
   if (created == nullptr) return;
   SendMessageA(created, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
-  // No inner margins: the text starts at the border.
+  // Without inner margins the text starts at the border.
   SendMessageA(created, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
   SetWindowLongPtrA(created, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   base_proc = reinterpret_cast<WNDPROC>(
@@ -115,10 +102,9 @@ void Edit::Impl::CreateWindowIn(HWND parent) {
   window = created;
 }
 
-Edit::Edit(Form& owner, const EditProperties& properties) : impl_(std::make_unique<Impl>()) {
+Edit::Edit(Form& owner, const EditProperties& properties)
+    : owner_(owner), properties_(properties), impl_(std::make_unique<Impl>()) {
   impl_->self = this;
-  impl_->owner = &owner;
-  impl_->properties = properties;
   impl_->font.Reset(win32::CreateFontFor(properties.EditFont));
   impl_->background = win32::BrushFor(properties.BackgroundColor, impl_->owned_background);
 }
@@ -147,16 +133,14 @@ void Edit::SetText(std::string_view text) {
     return;
   }
   impl_->text = std::string(text);
-  impl_->owner->Owner().CallHandler(OnChange);
+  Backend::Changed(*this);
 }
 
-Bounds Edit::BoundsRect() const { return impl_->properties.BoundsRect; }
+void Edit::SelectAll() {
+  if (impl_->window != nullptr) SendMessageA(impl_->window, EM_SETSEL, 0, -1);
+}
 
-Font Edit::EditFont() const { return impl_->properties.EditFont; }
-
-Color Edit::BackgroundColor() const { return impl_->properties.BackgroundColor; }
-
-int Edit::TabOrder() const { return impl_->properties.TabOrder; }
+Bounds Edit::BoundsRect() const { return properties_.BoundsRect; }
 
 bool Edit::Focused() const { return impl_->window != nullptr && GetFocus() == impl_->window; }
 

@@ -6,12 +6,32 @@
 namespace toolkit {
 namespace win32 {
 
+// The toolkit's numbers are those of Windows.
+static_assert(static_cast<int>(Charset::Default) == DEFAULT_CHARSET);
+static_assert(static_cast<int>(Charset::EastEurope) == EASTEUROPE_CHARSET);
+static_assert(clWindow.SystemIndex() == COLOR_WINDOW);
+static_assert(clWindowText.SystemIndex() == COLOR_WINDOWTEXT);
+static_assert(clHighlight.SystemIndex() == COLOR_HIGHLIGHT);
+static_assert(clHighlightText.SystemIndex() == COLOR_HIGHLIGHTTEXT);
+static_assert(clBtnFace.SystemIndex() == COLOR_BTNFACE);
+static_assert(clBtnText.SystemIndex() == COLOR_BTNTEXT);
+static_assert(vkEscape == VK_ESCAPE && vkDecimal == VK_DECIMAL && vkOem7 == VK_OEM_7);
+
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
 
+void RegisterWindowClass(const char* name, WNDPROC procedure) {
+  WNDCLASSA window_class{};
+  window_class.lpfnWndProc = procedure;
+  window_class.hInstance = Instance();
+  window_class.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  window_class.lpszClassName = name;
+  RegisterClassA(&window_class);
+}
+
 HFONT CreateFontFor(const Font& font) {
-  return CreateFontA(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, font.CharacterSet,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                     DEFAULT_PITCH | FF_DONTCARE, font.Name);
+  return CreateFontA(font.Height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                     static_cast<DWORD>(font.CharacterSet), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, font.Name);
 }
 
 COLORREF ToColorRef(const Color& color) {
@@ -29,10 +49,10 @@ HBRUSH BrushFor(const Color& color, GdiObject& owned) {
 }
 
 ShiftState CurrentShiftState() {
-  unsigned state = converter::kShiftNone;
-  if (GetKeyState(VK_SHIFT) < 0) state |= converter::kShiftShift;
-  if (GetKeyState(VK_MENU) < 0) state |= converter::kShiftAlt;
-  if (GetKeyState(VK_CONTROL) < 0) state |= converter::kShiftCtrl;
+  unsigned state = kShiftNone;
+  if (GetKeyState(VK_SHIFT) < 0) state |= kShiftShift;
+  if (GetKeyState(VK_MENU) < 0) state |= kShiftAlt;
+  if (GetKeyState(VK_CONTROL) < 0) state |= kShiftCtrl;
   return static_cast<ShiftState>(state);
 }
 
@@ -55,7 +75,7 @@ TextExtent MeasureText(const Font& font, std::string_view text) {
   GetTextMetricsA(screen, &metrics);
   SelectObject(screen, previous);
   ReleaseDC(nullptr, screen);
-  // The line height: the cell height of the font, as for any text drawn in it.
+  // The line height is the font's cell height, as for any text drawn in it.
   return TextExtent{static_cast<int>(size.cx), static_cast<int>(metrics.tmHeight)};
 }
 

@@ -1,20 +1,23 @@
 // The Win32 backend of the toolkit: plain windows (the application's
 // zero-size owner window, the form, the system's "EDIT" fields; the labels are
 // drawn by the form), ANSI throughout, so that field text is the system code
-// page's 8-bit text. Included by the backend's sources only.
+// page's 8-bit text. Included by the backend's sources and its test seam only.
 #pragma once
 
+#include <windows.h>
+
+#include <exception>
 #include <memory>
 #include <string>
-#include <vector>
 
+#include "toolkit/backend.h"
 #include "toolkit/toolkit.h"
-// After the toolkit: <windows.h> defines DEFAULT_CHARSET and others as macros.
-#include <windows.h>
 
 namespace toolkit::win32 {
 
 HINSTANCE Instance();
+// A window class of this program: its window procedure and the arrow cursor.
+void RegisterWindowClass(const char* name, WNDPROC procedure);
 
 // A GDI object owned by one component.
 class GdiObject {
@@ -53,49 +56,52 @@ bool PreTranslate(const MSG& message);
 void RegisterFormClass();
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
+// Runs a window procedure's handling of one message. A failure that escapes
+// it is shown in the error box, and the message counts as handled, so that
+// no exception crosses the system's code back to the loop.
+template <class Handling>
+LRESULT Guarded(Application& application, const Handling& handling) noexcept {
+  try {
+    return handling();
+  } catch (...) {
+    application.HandleException(std::current_exception());
+    return 0;
+  }
+}
+
 }  // namespace toolkit::win32
 
 namespace toolkit {
 
 struct Application::Impl {
-  Application* self = nullptr;
+  ~Impl();
+
   HWND window = nullptr;  // zero size; owns every form and carries the task-bar entry
-  std::string title;
   HICON icon = nullptr;
   HICON small_icon = nullptr;
-  UINT taskbar_created = 0;  // the registered message "TaskbarCreated"
+  UINT taskbar_created = 0;          // the registered message "TaskbarCreated"
   int show_request = SW_SHOWNORMAL;  // the launcher's
-  bool terminated = false;
-  bool running = false;
-  bool loop_ended = false;
 };
 
 struct Form::Impl {
   Form* self = nullptr;
   HWND window = nullptr;
-  FormProperties properties{};
   HBRUSH background = nullptr;
   win32::GdiObject owned_background;
-  std::vector<std::unique_ptr<Label>> labels;
-  std::vector<std::unique_ptr<Edit>> edits;  // in creation order
-  Edit* active = nullptr;                    // the focused field, kept while the window is inactive
   bool components_created = false;
-  bool closing = false;  // being destroyed: no handler runs
 
-  // The fields in tab order.
-  std::vector<Edit*> TabOrder() const;
   // Moves the focus to the next (or previous) field in tab order, wrapping.
-  void SelectNext(Edit* from, bool forward);
+  void SelectNext(const Edit* from, bool forward) const;
   // Gives the focus to the active field, or at the first activation to the
   // first field in tab order.
-  void FocusActiveField();
+  void FocusActiveField() const;
+  // The fields' windows, created in tab order, which is also the order of
+  // the windows.
   void CreateComponents();
 };
 
 struct Edit::Impl {
   Edit* self = nullptr;
-  Form* owner = nullptr;
-  EditProperties properties{};
   std::string text;  // the text while the field has no window
   HWND window = nullptr;
   WNDPROC base_proc = nullptr;
@@ -108,7 +114,6 @@ struct Edit::Impl {
 };
 
 struct Label::Impl {
-  LabelProperties properties{};  // with the size of the caption when AutoSize
   win32::GdiObject font;
 };
 

@@ -19,8 +19,7 @@
 #include <vector>
 
 #include "main_window/Unit1.h"
-#include "number_text/number_text.h"
-#include "toolkit/qt/qt_backend.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -46,14 +45,15 @@ class LifecycleTest : public testing::Test {
   // Runs the loop; once the window is up, does `end`.
   int RunAndThen(std::function<void()> end) {
     QTimer::singleShot(0, [this, end] {
-      if (!QTest::qWaitForWindowActive(form->impl().widget.get())) ADD_FAILURE() << "no window";
+      if (!QTest::qWaitForWindowActive(toolkit::testing::WidgetOf(*form)))
+        ADD_FAILURE() << "no window";
       end();
     });
     const int exit_code = g_application->Run();
     return exit_code;
   }
 
-  QWindow* Window() { return form->impl().widget->windowHandle(); }
+  QWindow* Window() { return toolkit::testing::WidgetOf(*form)->windowHandle(); }
 
   TForm1* form = nullptr;
   int handlers_run = 0;
@@ -118,13 +118,15 @@ TEST(OnCreate, FailureIsReportedAndTheWindowStillRuns) {
   EXPECT_EQ(text, "Cannot create.");
   EXPECT_EQ(g_application->MainForm(), &form);
   std::string mil;
+  char separator = 0;
   QTimer::singleShot(0, [&] {
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.impl().widget.get()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(toolkit::testing::WidgetOf(form)));
     mil = form.Edit_mil->Text();
+    separator = form.DecimalSeparator();
     form.Close();
   });
   EXPECT_EQ(g_application->Run(), 0);
-  EXPECT_EQ(mil, std::string("100") + number_text::DecimalSeparator() + "00");
+  EXPECT_EQ(mil, std::string("100") + separator + "00");
 }
 
 }  // namespace

@@ -25,8 +25,7 @@
 #include <vector>
 
 #include "main_window/Unit1.h"
-#include "number_text/number_text.h"
-#include "toolkit/qt/qt_backend.h"
+#include "toolkit/qt/testing.h"
 #include "toolkit/toolkit.h"
 
 namespace {
@@ -35,8 +34,8 @@ using main_window::TForm1;
 using toolkit::Edit;
 
 toolkit::Application* g_application = nullptr;
-// The decimal separator as the application read it at start.
-char g_separator_at_start = 0;
+// The user's locale as main() sets it: a decimal comma.
+constexpr char kCommaLocale[] = "de_DE.UTF-8";
 
 // One key as a user presses it: press and release, with the text the
 // platform reports.
@@ -62,8 +61,10 @@ Key CharacterKey(QChar character) {
 class WindowTest : public testing::TestWithParam<char> {
  protected:
   void SetUp() override {
-    number_text::SetDecimalSeparator(GetParam());
+    // The form takes the user's separator when it is created.
+    setenv("LC_ALL", GetParam() == ',' ? kCommaLocale : "C", 1);
     form = &g_application->CreateForm<TForm1>();
+    ASSERT_EQ(form->DecimalSeparator(), GetParam());
     Record();
     form->Show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
@@ -71,8 +72,8 @@ class WindowTest : public testing::TestWithParam<char> {
 
   void TearDown() override {
     g_application->FreeForm(*form);
-    g_application->impl().terminated = false;
-    number_text::SetDecimalSeparator('.');
+    toolkit::testing::ForgetEndRequest(*g_application);
+    setenv("LC_ALL", kCommaLocale, 1);
     QApplication::clipboard()->clear();
   }
 
@@ -85,8 +86,8 @@ class WindowTest : public testing::TestWithParam<char> {
   }
   QString Q(const std::string& text) const { return QString::fromStdString(S(text)); }
 
-  QWidget* Window() const { return form->impl().widget.get(); }
-  QLineEdit* Widget(Edit* edit) const { return edit->impl().widget; }
+  QWidget* Window() const { return toolkit::testing::WidgetOf(*form); }
+  QLineEdit* Widget(Edit* edit) const { return toolkit::testing::WidgetOf(*edit); }
 
   // Logs every handler call of the form, then runs the handler.
   void Record() {
@@ -335,7 +336,7 @@ TEST_P(WindowTest, ReactivationEntersNothing) {
 
 TEST_P(WindowTest, EscapeEndsWithOrWithoutShift) {
   for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
-    g_application->impl().terminated = false;
+    toolkit::testing::ForgetEndRequest(*g_application);
     Press(Key{Qt::Key_Escape, modifiers});
     EXPECT_TRUE(g_application->Terminated());
     EXPECT_EQ(form->Edit_mm->Text(), S("2.54"));
@@ -538,11 +539,26 @@ TEST_P(WindowTest, LayoutAt96PixelsPerInch) {
   EXPECT_EQ(Widget(form->Edit_mm)->palette().color(QPalette::Text), QColor(0, 128, 0));
 }
 
+// The form takes the user's separator when it is created and again on the
+// notice of changed regional settings, which leaves the texts as they are.
+// The C library's locale, which QApplication has set to the comma locale,
+// plays no part.
 TEST(Locale, SeparatorFromTheUserLocaleAndTheProcessLocaleIgnored) {
-  // QApplication has set the C library's locale from the environment, a
-  // locale whose decimal point is a comma.
   ASSERT_STREQ(nl_langinfo(RADIXCHAR), ",");
-  EXPECT_EQ(g_separator_at_start, ',');
+  TForm1& form = g_application->CreateForm<TForm1>();
+  EXPECT_EQ(form.DecimalSeparator(), ',');
+  EXPECT_EQ(form.Edit_mm->Text(), "2,54");
+
+  setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(form.DecimalSeparator(), ',');  // read on the notice only
+  QEvent notice(QEvent::LocaleChange);
+  QApplication::sendEvent(QApplication::instance(), &notice);
+  setenv("LC_ALL", kCommaLocale, 1);
+  EXPECT_EQ(form.DecimalSeparator(), '.');
+  EXPECT_EQ(form.Edit_mm->Text(), "2,54");
+  EXPECT_EQ(form.Edit_mil->Text(), "100,00");
+  ASSERT_STREQ(nl_langinfo(RADIXCHAR), ",");
+  g_application->FreeForm(form);
 }
 
 TEST(CommandLine, QtOptionsAreNotRead) {
@@ -559,7 +575,7 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // The user's locale has a decimal comma (compiled into the build tree).
   setenv("LOCPATH", MMMIL_TEST_LOCALE_DIR, 1);
-  setenv("LC_ALL", "de_DE.UTF-8", 1);
+  setenv("LC_ALL", kCommaLocale, 1);
   // Options that Qt would act on if it read the command line.
   char reverse[] = "-reverse";
   char title_option[] = "-qwindowtitle";
@@ -568,7 +584,6 @@ int main(int argc, char** argv) {
   char platform[] = "no-such-platform";
   char* arguments[] = {argv[0], reverse, title_option, title, platform_option, platform, nullptr};
   toolkit::Application application(6, arguments);
-  g_separator_at_start = number_text::DecimalSeparator();
   application.Initialize();
   g_application = &application;
   return RUN_ALL_TESTS();

@@ -16,9 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "number_text/number_text.h"
 #include "toolkit/toolkit.h"
-#include "toolkit/win32/win32_backend.h"
+#include "toolkit/win32/testing.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ toolkit::Application* g_application = nullptr;
 class TwoFields : public toolkit::Form {
  public:
   explicit TwoFields(toolkit::Application& owner) : Form(owner) {
-    const toolkit::Font window_font{"MS Sans Serif", -11, toolkit::Charset(DEFAULT_CHARSET),
+    const toolkit::Font window_font{"MS Sans Serif", -11, toolkit::Charset::Default,
                                     toolkit::clWindowText};
     SetProperties({.Left = 100,
                    .Top = 100,
@@ -44,8 +43,7 @@ class TwoFields : public toolkit::Form {
                    .KeyPreview = true,
                    .PixelsPerInch = 96,
                    .TextHeight = 13});
-    const toolkit::Font field_font{"Arial", -16, toolkit::Charset(EASTEUROPE_CHARSET),
-                                   toolkit::clGreen};
+    const toolkit::Font field_font{"Arial", -16, toolkit::Charset::EastEurope, toolkit::clGreen};
     first = &AddEdit({{8, 8, 200, 30}, field_font, toolkit::clSilver, 0, false});
     second = &AddEdit({{8, 50, 200, 30}, field_font, toolkit::clSilver, 1, false});
     for (Edit* edit : {first, second}) {
@@ -59,7 +57,7 @@ class TwoFields : public toolkit::Form {
   }
 
   std::string Name(const Edit* edit) const { return edit == first ? "first" : "second"; }
-  HWND Window(const Edit* edit) { return const_cast<Edit*>(edit)->impl().window; }
+  HWND Window(const Edit* edit) { return toolkit::testing::WindowOf(*edit); }
 
   Edit* first;
   Edit* second;
@@ -183,7 +181,7 @@ TEST_F(ToolkitWin32, ActivatingTheWindowAgainEntersNoField) {
                                100, 50, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   SetForegroundWindow(other);
   ASSERT_TRUE(PumpUntil([&] { return !form->first->Focused(); }));
-  SetForegroundWindow(form->impl().window);
+  SetForegroundWindow(toolkit::testing::WindowOf(*form));
   ASSERT_TRUE(PumpUntil([&] { return form->first->Focused(); }));
   DestroyWindow(other);
   EXPECT_EQ(form->log, (std::vector<std::string>{"first enter"}));
@@ -256,23 +254,19 @@ void SetUserDecimalSymbol(const char* symbol) {
   ASSERT_TRUE(SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol));
 }
 
-TEST_F(ToolkitWin32, RegionalSettingsNoticesReReadTheSeparator) {
-  HWND application_window = g_application->impl().window;
-  ShowAndActivate();
-  form->first->SetText("2.54");
-  number_text::SetDecimalSeparator('.');
+// Both notices reach OnRegionalSettingsChange, and only they: the handler
+// sees the symbol just set, read under the user's defaults again.
+TEST_F(ToolkitWin32, RegionalSettingsNoticesArePassedOnWithTheNewSymbol) {
+  HWND application_window = toolkit::testing::WindowOf(*g_application);
+  std::vector<std::string> seen;
+  g_application->OnRegionalSettingsChange = [&] { seen.push_back(toolkit::UserDecimalSymbol()); };
 
   SetUserDecimalSymbol(",");
-  // Read on the notice only, not before.
-  EXPECT_EQ(number_text::DecimalSeparator(), '.');
   SendMessageA(application_window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("intl"));
-  EXPECT_EQ(number_text::DecimalSeparator(), ',');
-
   SetUserDecimalSymbol(".");
   SendMessageA(application_window, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
-  EXPECT_EQ(number_text::DecimalSeparator(), '.');
-  // The fields keep their texts.
-  EXPECT_EQ(form->first->Text(), "2.54");
+  g_application->OnRegionalSettingsChange = nullptr;
+  EXPECT_EQ(seen, (std::vector<std::string>{",", "."}));
 }
 
 // Last: the loop runs once in a process.

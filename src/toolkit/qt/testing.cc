@@ -1,0 +1,13 @@
+#include "toolkit/qt/testing.h"
+
+#include "toolkit/qt/qt_backend.h"
+
+namespace toolkit::testing {
+
+QWidget* WidgetOf(const Form& form) { return Backend::Of(form).widget.get(); }
+
+QLineEdit* WidgetOf(const Edit& edit) { return Backend::Of(edit).widget; }
+
+void ForgetEndRequest(Application& application) { Backend::ForgetEndRequest(application); }
+
+}  // namespace toolkit::testing
