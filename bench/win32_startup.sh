@@ -17,7 +17,8 @@ rounds=${1:-21}
 display_number=${2:-99}
 
 build=build/windows
-if [ ! -f "$build/CMakeCache.txt" ]; then cmake --preset windows >/dev/null; fi
+# The reference program is built with the benchmarks only.
+cmake --preset windows -DMMMIL_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target mmmil minimal_window window_probe >/dev/null
 mmmil=$build/src/main_window/mmmil.exe
 minimal=$build/bench/win32/minimal_window.exe
