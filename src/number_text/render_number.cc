@@ -124,7 +124,7 @@ constexpr bool DigitEstimateHolds() {
   uint128 high = one;
   int floor_log = 0;  // L(m)
   for (int m = 0; m <= kLargestExponent; ++m) {
-    // From 2^m to 2^(m + 1).
+    // Doubles f to follow 2^m to 2^(m + 1).
     const int floor_log_m = floor_log;
     low *= 2;
     high *= 2;
@@ -137,10 +137,10 @@ constexpr bool DigitEstimateHolds() {
     }
     const int floor_log_next = floor_log;  // L(m + 1)
 
-    // e = m.
+    // Checks the estimate for e = m.
     if (DigitEstimate(m) < floor_log_next) return false;
     if (m <= kExactEstimateExponents && DigitEstimate(m) != floor_log_m + 1) return false;
-    // e = -(m + 1), with L(e) = -L(m + 1) - 1 and L(e + 1) = L(-m).
+    // Checks it for e = -(m + 1), with L(e) = -L(m + 1) - 1 and L(e + 1) = L(-m).
     const int e = -(m + 1);
     if (e < kSmallestNormalExponent) continue;
     const int floor_log_e = -floor_log_next - 1;
