@@ -136,7 +136,7 @@ void RenderWithSnprintf(benchmark::State& state, long double value) {
   }
 }
 
-// Converter results: the mixed texts' millimetres in mils.
+// Converts the mixed texts' millimetres to mils, as the converter's results.
 std::vector<long double> MixedValues() {
   std::vector<long double> values;
   for (const std::string& text : MixedTexts()) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Size and start-up of the Windows program (figures, not a test):
 #
-#   bash bench/win32_startup.sh [ROUNDS] [DISPLAY_NUMBER]
+#   bash bench/win32_startup.sh [ROUNDS]
 #
 # Builds the windows preset if needed, prints the size of the stripped
 # mmmil.exe against its 300 KB budget, then starts mmmil.exe and a minimal
@@ -14,10 +14,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 rounds=${1:-21}
-display_number=${2:-99}
 
 build=build/windows
-if [ ! -f "$build/CMakeCache.txt" ]; then cmake --preset windows >/dev/null; fi
+# The reference program is built with the benchmarks only.
+cmake --preset windows -DMMMIL_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" -j2 --target mmmil minimal_window window_probe >/dev/null
 mmmil=$build/src/main_window/mmmil.exe
 minimal=$build/bench/win32/minimal_window.exe
@@ -30,7 +30,7 @@ printf 'mmmil.exe: %d bytes (%.1f KB), budget 300 KB: %s\n' "$size" "$(awk "BEGI
 printf 'minimal_window.exe: %d bytes\n' "$(stat -c %s "$minimal")"
 
 source tests/wine/wine_session.sh
-wine_session_start "$display_number"
+wine_session_start display
 # The probe stays up through all the rounds, so one wineserver serves every
 # start, as on a desktop where Wine is already running. A first start of each
 # loads the DLLs into the page cache.

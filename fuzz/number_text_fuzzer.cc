@@ -45,8 +45,10 @@ using number_text::ReadError;
 // The x87 environment.
 
 constexpr std::uint16_t kDefaultControl = 0x037F;
-// Rounding modes, narrower precisions, and the program's Windows environment
-// 0x1332 with invalid, division by zero and overflow unmasked.
+// Control words a caller might leave in force, none of which may change a
+// result: every rounding mode, 53- and 24-bit precision, and faults unmasked
+// (0x1332: nearest, 64 bits, invalid, division by zero and overflow unmasked;
+// 0x0F72: the same faults under rounding towards zero).
 constexpr std::uint16_t kControlWords[8] = {0x037F, 0x0F7F, 0x077F, 0x0B7F,
                                             0x027F, 0x007F, 0x1332, 0x0F72};
 
@@ -322,7 +324,8 @@ void CheckRendered(long double value, char separator, const std::string& text) {
   const long double error = std::fabs(back.value - value);
 
   if (const std::size_t e = body.find('E'); e != std::string_view::npos) {
-    // d[<separator>ddd]E<exponent>: 1 to 15 digits, no trailing zero, exponent >= 18.
+    // The general form is d[<separator>ddd]E<exponent>: 1 to 15 digits, no trailing
+    // zero, exponent >= 18.
     const std::string_view mantissa = body.substr(0, e);
     const std::string_view power = body.substr(e + 1);
     CHECK(minus == negative, "'%s'", text.c_str());
@@ -340,7 +343,7 @@ void CheckRendered(long double value, char separator, const std::string& text) {
     return;
   }
 
-  // Picture: [-][integer digits without a leading zero]<separator>dd.
+  // The picture form is [-][integer digits without a leading zero]<separator>dd.
   const std::size_t point = body.find(separator);
   CHECK(point != std::string_view::npos && point + 3 == body.size(), "'%s'", text.c_str());
   const std::string_view integer = body.substr(0, point);
@@ -451,7 +454,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(SameResults(results, under_control), "control %x changes a result", control);
   }
 
-  // The syntax and the value.
+  // Checks the syntax, then the value.
   const Syntax syntax = CheckSyntax(field, input.separator);
   const Read& read = results.read;
   const std::string shown(field.substr(0, 80));
@@ -464,7 +467,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckValue(field, syntax, read);
   }
 
-  // The throwing interface.
+  // Checks the throwing interface.
   try {
     const long double value = number_text::ReadNumber(input.text, input.separator);
     CHECK(read.error == ReadError::kNone && BitsOf(value) == BitsOf(read.value), "'%s'",
@@ -475,7 +478,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(message == error.what(), "'%s'", error.what());
   }
 
-  // Signs and the other point character.
+  // Checks that a sign and the other point character change the reading as they should.
   if (!input.signed_minus.empty()) {
     CHECK(results.negated.error == read.error && results.plus.error == read.error, "'%s'",
           shown.c_str());
@@ -486,7 +489,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!input.swapped.empty()) CHECK(SameRead(results.other, read), "'%s'", shown.c_str());
 
-  // Rendering.
+  // Checks the rendered texts.
   if (read.error == ReadError::kNone) CheckRendered(read.value, input.separator, results.rendered);
   if (input.has_raw) CheckRendered(input.raw, input.separator, results.rendered_raw);
   return 0;

@@ -1,28 +1,29 @@
 # Installs the Debian packages a command needs, when any is missing.
 # Sourced by scripts/test.sh and scripts/run.sh.
 
-# Packages that building and testing the core needs. "locales" brings the
-# locale sources from which the separator tests compile their own locales.
+# Building and testing the core needs these; "locales" brings the locale
+# sources from which the separator tests compile their own locales.
 CORE_PACKAGES=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev locales)
 
-# The fuzz targets: clang, and its runtimes (libFuzzer, the sanitizers).
+# The fuzz targets need clang and its runtimes (libFuzzer, the sanitizers).
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
-# Packages that the window needs: Qt 6 Widgets (with Qt Test and the
-# offscreen and X11 platform plugins) and the Liberation fonts that stand in
-# for "Arial" and "MS Sans Serif".
+# The window needs Qt 6 Widgets (with Qt Test and the offscreen and X11
+# platform plugins) and the Liberation fonts that stand in for "Arial" and
+# "MS Sans Serif".
 GUI_PACKAGES=(qt6-base-dev qt6-qpa-plugins fonts-liberation)
 
-# Packages that the window tests need besides: the locale sources for a test
-# locale with a decimal comma, and a real X server with a window manager,
-# key events, clipboard access and window inspection.
+# The window tests need besides the locale sources for a test locale with a
+# decimal comma, and a real X server with a window manager, key events,
+# clipboard access and window inspection.
 GUI_TEST_PACKAGES=(locales xvfb xauth openbox xdotool xclip x11-utils)
 
-# The Windows build: mingw-w64 and GoogleTest's sources for the cross build;
-# Wine (64-bit only), its own fonts and the fonts it maps Arial to, to run the
-# programs; Xvfb, a window manager and xdotool for the window tests.
+# The Windows build needs mingw-w64 and GoogleTest's sources for the cross
+# build; Wine (64-bit only), its own fonts and the fonts it maps Arial to, to
+# run the programs; Xvfb, a window manager, xprop to see it running and
+# xdotool for the window tests.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine fonts-liberation
-                  xvfb openbox xdotool)
+                  xvfb openbox x11-utils xdotool)
 
 # The packages (scripts/package.sh): the Debian package's tools and its
 # checker, the MSI builder, zip, and the validators of the desktop entry and

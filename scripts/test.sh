@@ -2,58 +2,106 @@
 # Builds mmmil and runs every test: the release build, then the same tests
 # under AddressSanitizer and UndefinedBehaviorSanitizer, a regression run of
 # the fuzz targets (clang's libFuzzer) over their seed corpora, then the
-# Windows build (mingw-w64) with its tests under Wine. Installs any missing
-# Debian packages first. Needs no display: the window tests use Qt's offscreen
-# platform, and the X11 session test and the Wine window tests start their own
-# X servers.
+# Windows build (mingw-w64) with its tests under Wine. Every build uses a CI
+# preset of CMakePresets.json, in which a compiler warning fails the build.
+# Installs any missing Debian packages first. Needs no display: the window
+# tests use Qt's offscreen platform, and the X11 session test and the Wine
+# window tests start their own X servers.
+#
+# Each stage prints its time when it ends ("stage NAME: N s"), and a summary
+# of all of them follows at the end, also when a stage fails. A new stage is a
+# function run through `stage NAME FUNCTION`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-ensure_packages "${CORE_PACKAGES[@]}" "${GUI_PACKAGES[@]}" "${GUI_TEST_PACKAGES[@]}" \
-  "${FUZZ_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}"
 
 jobs=$(nproc)
 
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DMMMIL_BUILD_BENCH=ON
-cmake --build build/release -j"$jobs"
-ctest --test-dir build/release --output-on-failure -j"$jobs"
+stage_names=()
+stage_seconds=()
 
-# The sanitizer build includes the window: the toolkit's object lifetimes are
-# what it checks best. Leaks that LeakSanitizer finds inside system libraries
-# under Qt are suppressed by name, nothing else.
-export LSAN_OPTIONS="suppressions=$PWD/tests/lsan_suppressions.txt:print_suppressions=0"
-cmake -S . -B build/sanitize -DCMAKE_BUILD_TYPE=Debug -DMMMIL_SANITIZE=ON
-cmake --build build/sanitize -j"$jobs"
-ctest --test-dir build/sanitize --output-on-failure -j"$jobs"
+# Runs the command, then prints and records how long it took.
+stage() {
+  local name=$1
+  shift
+  echo "=== stage $name"
+  local start=$SECONDS
+  "$@"
+  local took=$((SECONDS - start))
+  echo "stage $name: $took s"
+  stage_names+=("$name")
+  stage_seconds+=("$took")
+}
+
+# Prints every finished stage's time and the total, when the script ends.
+print_stage_summary() {
+  local status=$?
+  echo "=== stage times"
+  local i
+  for i in "${!stage_names[@]}"; do
+    printf '  %-18s %5d s\n' "${stage_names[$i]}" "${stage_seconds[$i]}"
+  done
+  printf '  %-18s %5d s\n' "total" "$SECONDS"
+  [ "$status" -eq 0 ] || echo "failed after the stages above (exit code $status)"
+}
+trap print_stage_summary EXIT
+
+install_packages() {
+  ensure_packages "${CORE_PACKAGES[@]}" "${GUI_PACKAGES[@]}" "${GUI_TEST_PACKAGES[@]}" \
+    "${FUZZ_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}" \
+    "${PACKAGING_TEST_PACKAGES[@]}"
+}
+
+# Configures and builds a preset.
+build_preset() {
+  cmake --preset "$1" --log-level=WARNING
+  cmake --build --preset "$1" -j"$jobs"
+}
+
+test_preset() {
+  ctest --preset "$1" -j"$jobs"
+}
 
 # Each fuzz target runs every seed, then a fixed number of mutations from a
 # fixed seed: a regression run, not a time-boxed search. New inputs go to a
 # scratch directory, never into the seed corpus.
-cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DMMMIL_BUILD_FUZZ=ON -DMMMIL_BUILD_TESTS=OFF
-cmake --build build/fuzz -j"$jobs"
-for target in number_text converter; do
-  work="build/fuzz/regression/$target"
-  log="build/fuzz/$target.log"
-  rm -rf "$work"
-  mkdir -p "$work"
-  if ! "build/fuzz/fuzz/${target}_fuzzer" -seed=1 -runs=20000 -artifact_prefix=build/fuzz/ \
-    "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
-    cat "$log"
-    echo "The fuzz target ${target}_fuzzer failed; the input is in build/fuzz/." >&2
-    exit 1
-  fi
-  echo "${target}_fuzzer: $(tail -n 1 "$log")"
-done
+run_fuzz_targets() {
+  local target work log
+  for target in number_text converter; do
+    work="build/fuzz/regression/$target"
+    log="build/fuzz/$target.log"
+    rm -rf "$work"
+    mkdir -p "$work"
+    if ! "build/fuzz/fuzz/${target}_fuzzer" -seed=1 -runs=20000 -artifact_prefix=build/fuzz/ \
+      "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
+      cat "$log"
+      echo "The fuzz target ${target}_fuzzer failed; the input is in build/fuzz/." >&2
+      return 1
+    fi
+    echo "${target}_fuzzer: $(tail -n 1 "$log")"
+  done
+}
 
-cmake --preset windows
-cmake --build build/windows -j"$jobs"
-ctest --test-dir build/windows --output-on-failure -j"$jobs"
+stage packages install_packages
 
-# --- Packages -------------------------------------------------------------------
+stage release-build build_preset ci-release
+stage release-tests test_preset ci-release
+
+# The sanitizer build includes the window: the toolkit's object lifetimes are
+# what it checks best.
+stage sanitize-build build_preset ci-sanitize
+stage sanitize-tests test_preset ci-sanitize
+
+# The fuzz targets exercise the number core and the converter only, so the
+# fuzz build leaves out the toolkit and the program.
+stage fuzz-build build_preset ci-fuzz
+stage fuzz-run run_fuzz_targets
+
+stage windows-build build_preset ci-windows
+stage windows-tests test_preset ci-windows
+
 # The Debian package, the Windows installer and the portable zip, made from
 # build/release and build/windows above, and their tests (lintian, the
 # installed metadata, the program from each package on its own X server).
-ensure_packages "${PACKAGING_PACKAGES[@]}" "${PACKAGING_TEST_PACKAGES[@]}"
-bash scripts/package.sh
-bash tests/packaging/test_packages.sh
+stage packages-build bash scripts/package.sh
+stage packages-tests bash tests/packaging/test_packages.sh

@@ -1,4 +1,5 @@
-// Comparing number values by their bits, printed in hex and decimal.
+// Compares number values by their bits, and prints them in hex and decimal on
+// failure.
 #pragma once
 
 #include <gtest/gtest.h>

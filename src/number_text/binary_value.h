@@ -24,13 +24,6 @@ struct BinaryValue {
   int UnbiasedExponent() const { return exponent + 63; }
 };
 
-inline int BitLength(std::uint64_t x) { return x == 0 ? 0 : 64 - __builtin_clzll(x); }
-
-inline int BitLength(uint128 x) {
-  const auto high = static_cast<std::uint64_t>(x >> 64);
-  return high != 0 ? 64 + BitLength(high) : BitLength(static_cast<std::uint64_t>(x));
-}
-
 // significand plus one unit when the part below it (rest, out of a unit of
 // 2 * half) is more than half, or exactly half and the significand odd.
 inline bool RoundsUp(std::uint64_t significand, std::uint64_t rest, std::uint64_t half) {

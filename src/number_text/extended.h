@@ -49,7 +49,7 @@ struct Extended {
 
   bool Negative() const { return (sign_exponent & kSignBit) != 0; }
   int BiasedExponent() const { return sign_exponent & kExponentMask; }
-  // Exponent field 0: zeros and subnormal values.
+  // An exponent field of 0 marks the zeros and the subnormal values.
   bool ZeroExponent() const { return BiasedExponent() == 0; }
   bool Infinity() const {
     return BiasedExponent() == kExponentMask && significand == kIntegerBit;

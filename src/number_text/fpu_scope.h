@@ -40,11 +40,11 @@ class FpuScope {
     // Arithmetic only ever sets flags.
     const bool raised = ((status & ~saved_status_) & kExceptionFlags) != 0;
     if (!raised) {
-      // Nothing to put back.
+      // No flag was raised here, so there is nothing to put back.
     } else if ((saved_status_ & kExceptionFlags) == 0) {
       asm volatile("fnclex" : : : "memory");
     } else {
-      // Put back exactly the flags that were set at entry.
+      // Puts back exactly the flags that were set at entry.
       struct {
         std::uint16_t control, pad0, status, pad1;
         std::uint32_t rest[5];

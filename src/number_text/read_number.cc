@@ -245,7 +245,7 @@ inline __attribute__((always_inline)) BinaryValue AddDigit(BinaryValue a, unsign
   std::uint64_t sum;
   if (__builtin_add_overflow(a.significand, kDigitIncrement[e][digit][a.significand & 1], &sum))
       [[unlikely]] {
-    // Carried out of 64 bits: the exact sum, rounded once.
+    // The sum carried out of 64 bits: round the exact sum once instead.
     return detail::Round((uint128{a.significand} << e) + digit, 0);
   }
   return {sum, e};
@@ -292,7 +292,7 @@ void Store(Extended x, long double* value) {
   std::memcpy(bytes + sizeof x.significand, &x.sign_exponent, sizeof x.sign_exponent);
 }
 
-// Zero times any power of ten.
+// Stores a zero with the text's sign: zero times any power of ten stays zero.
 ReadError StoreZero(bool negative, long double* value) {
   Store({negative ? Extended::kSignBit : std::uint16_t{0}, 0}, value);
   return ReadError::kNone;
@@ -403,7 +403,7 @@ ReadError TryReadNumber(std::string_view text, char separator, long double* valu
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* p = begin;
-  // Every other form: by the two stages.
+  // Reads every other form by the two stages, syntax then value.
   const auto read_any_text = [begin, end, separator, value] {
     return ReadAnyText(std::string_view(begin, static_cast<std::size_t>(end - begin)), separator,
                        value);

@@ -70,7 +70,7 @@ long double RoundToIntegerOnFpu(long double x) {  // ties to even, under FpuScop
 
 // magnitude * 10^k rounded to 64 bits, then to an integer, ties to even. For
 // the k of the 18-digit form it is below 10^19 < 2^64, since the estimate E is
-// at most one short.
+// at most one short (DigitEstimateHolds).
 std::uint64_t ScaledInteger(Extended magnitude, int k) {
   if (k >= 0 && k <= kExactPowers) {  // from about 10^-9 to 10^18: one exact factor
     return detail::RoundToInteger(
@@ -93,13 +93,70 @@ std::uint64_t TenthRoundedTwice(std::uint64_t s) {
   return whole + (tenths > 5 || (tenths == 5 && (whole & 1) != 0) ? 1 : 0);
 }
 
+// The estimate E of the number of integer digits of a value in [2^e, 2^(e+1)):
+// floor(e * log10(2)) + 1 with log10(2) ~ 19728 / 2^16 (>> on a negative value
+// floors). 19728 / 2^16 = 0.301025390625 lies 4.6e-6 below log10(2) =
+// 0.30102999566..., so for a large e the product can fall short of an integer
+// that e * log10(2) reaches, or (e negative) reach one that it does not.
+constexpr int DigitEstimate(int e) { return ((e * 19728) >> 16) + 1; }
+
+// The range proof of the estimate, carried out by the compiler over every
+// exponent of a normal value, -16382 to 16383. A value x in [2^e, 2^(e+1)) has
+// floor(log10(x)) + 1 integer digits, which lies between L(e) + 1 and
+// L(e + 1) + 1, where L(e) = floor(e * log10(2)). The check finds:
+//  - E >= L(e + 1) for every e: E is at most one short, so x * 10^(18 - E) is
+//    below 10^19 < 2^64;
+//  - E = L(e) + 1 for |e| <= 680, every value from about 10^-205 to 10^205: E
+//    is never too large for a value that shows a non-zero digit (0.005 or
+//    more), and it is the digit count of 2^e exactly.
+// L is found without log10(2): 2^m is followed as f * 10^n with f in [1, 10),
+// and f is held between a lower and an upper bound with 64 fractional bits, so
+// that n = L(m) as long as the two bounds never lie on either side of 10; for
+// m > 0, L(-m) = -L(m) - 1, as no power of two but 1 is a power of ten.
+constexpr int kLargestExponent = 16383;
+constexpr int kSmallestNormalExponent = -16382;
+constexpr int kExactEstimateExponents = 680;
+
+constexpr bool DigitEstimateHolds() {
+  const uint128 one = uint128{1} << 64;
+  const uint128 ten = 10 * one;
+  uint128 low = one;  // the bounds of f, times 2^64
+  uint128 high = one;
+  int floor_log = 0;  // L(m)
+  for (int m = 0; m <= kLargestExponent; ++m) {
+    // Doubles f to follow 2^m to 2^(m + 1).
+    const int floor_log_m = floor_log;
+    low *= 2;
+    high *= 2;
+    if (low >= ten) {
+      low /= 10;
+      high = (high + 9) / 10;
+      ++floor_log;
+    } else if (high >= ten) {
+      return false;  // undecided: the bounds would need more bits
+    }
+    const int floor_log_next = floor_log;  // L(m + 1)
+
+    // Checks the estimate for e = m.
+    if (DigitEstimate(m) < floor_log_next) return false;
+    if (m <= kExactEstimateExponents && DigitEstimate(m) != floor_log_m + 1) return false;
+    // Checks it for e = -(m + 1), with L(e) = -L(m + 1) - 1 and L(e + 1) = L(-m).
+    const int e = -(m + 1);
+    if (e < kSmallestNormalExponent) continue;
+    const int floor_log_e = -floor_log_next - 1;
+    const int floor_log_e_next = m == 0 ? 0 : -floor_log_m - 1;
+    if (DigitEstimate(e) < floor_log_e_next) return false;
+    if (-e <= kExactEstimateExponents && DigitEstimate(e) != floor_log_e + 1) return false;
+  }
+  return true;
+}
+static_assert(DigitEstimateHolds(),
+              "the digit estimate is more than one short, or not exact where it must be");
+
 // The 18-digit form of a positive normal magnitude.
 DecimalForm EighteenDigits(Extended magnitude) {
   DecimalForm form;
-  const int e = magnitude.BiasedExponent() - Extended::kExponentBias;
-  // floor(e * log10(2)) + 1 with log10(2) ~ 19728 / 2^16: the number of
-  // integer digits, at most one short (>> on a negative value floors).
-  form.exponent = ((e * 19728) >> 16) + 1;
+  form.exponent = DigitEstimate(magnitude.BiasedExponent() - Extended::kExponentBias);
   form.digits = ScaledInteger(magnitude, kFormDigits - form.exponent);
   if (form.digits >= kFormLimit) {
     form.digits = TenthRoundedTwice(form.digits);

@@ -24,7 +24,7 @@ TEST(MulDiv, RoundsHalvesAwayFromZero) {
       {362, 16, 13, 446},  // 445.54
       {163, 16, 13, 201},  // 200.6
       {0, 5, 7, 0},
-      // No overflow in the product.
+      // The product of two such values must not overflow.
       {2000000000, 2000000000, 2000000000, 2000000000},
   };
   for (const Row& row : rows) {

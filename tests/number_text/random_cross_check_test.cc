@@ -323,22 +323,40 @@ u128 RoundToInteger(Binary x) {
   return rest > half || (rest == half && (whole & 1) != 0) ? whole + 1 : whole;
 }
 
-// The estimate of the number of integer digits, floor(e * 19728 / 2^16) + 1;
-// e * 19728 / 65536 is exact in double.
-int DigitEstimate(int exponent) {
-  return static_cast<int>(std::floor(exponent * 19728 / 65536.0)) + 1;
+// The number of integer digits of 2^e, floor(e * log10(2)) + 1, counted in
+// exact integers: the largest n with 10^n <= 2^e, where 10^n = 5^n * 2^n turns
+// each comparison into one of a power of five with a power of two. The
+// renderer's estimate E for the values in [2^e, 2^(e+1)) is meant to be this
+// count wherever the oracle works; a different E would show as other digits.
+// Needs -60 <= e <= 160.
+int IntegerDigitsOfPowerOfTwo(int e) {
+  const auto power_of_ten_at_most = [e](int n) {  // 10^n <= 2^e
+    if (n >= 0) {
+      // 5^n <= 2^(e - n), where 5^n < 2^127 for every n <= 54.
+      return e >= n && (e - n >= 127 || PowerOf(5, n) <= u128{1} << (e - n));
+    }
+    const int m = -n;  // 1 <= 2^(e + m) * 5^m
+    return e + m >= 0 || PowerOf(5, m) >= u128{1} << -(e + m);
+  };
+  int n = 0;
+  if (power_of_ten_at_most(0)) {
+    while (power_of_ten_at_most(n + 1)) ++n;
+  } else {
+    while (!power_of_ten_at_most(n)) --n;
+  }
+  return n + 1;
 }
 
 bool InOracleDomain(long double value) {
   const Fields fields = Decode(value);
-  if (fields.exponent < -16382 || fields.exponent > 16383) return false;
+  if (fields.exponent < -60 || fields.exponent > 160) return false;
   if ((fields.significand >> 63) == 0) return false;
-  return std::abs(18 - DigitEstimate(fields.exponent)) <= kOracleMaxScale;
+  return std::abs(18 - IntegerDigitsOfPowerOfTwo(fields.exponent)) <= kOracleMaxScale;
 }
 
 std::string ExpectedText(long double value, char separator) {
   const Fields fields = Decode(value);
-  int digits_exponent = DigitEstimate(fields.exponent);  // E
+  int digits_exponent = IntegerDigitsOfPowerOfTwo(fields.exponent);  // E
   const int k = 18 - digits_exponent;
   const int power = fields.exponent - 63 + k;  // the 2^k of 10^k
   const Binary scaled = k >= 0
@@ -402,6 +420,22 @@ TEST(RenderNumberOracle, KnownTexts) {
   EXPECT_EQ(ExpectedText(nearest("123456789012345678901"), ','), "1,23456789012346E20");
   EXPECT_EQ(ExpectedText(nearest("999999999999999950000"), '.'), "1E21");
   EXPECT_EQ(ExpectedText(nearest("0.004"), '.'), ".00");
+}
+
+// Checks the oracle's digit count against the C library's decimal expansion of
+// 2^e, which printf writes exactly: the digits before the point, or minus the
+// zeros after it.
+TEST(RenderNumberOracle, IntegerDigitsOfPowersOfTwo) {
+  for (int e = -60; e <= 160; ++e) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%.70Lf", std::ldexp(1.0L, e));
+    const std::string expansion = text;
+    const std::size_t point = expansion.find('.');
+    const int digits =
+        e >= 0 ? static_cast<int>(point)
+               : -static_cast<int>(expansion.find_first_not_of('0', point + 1) - (point + 1));
+    EXPECT_EQ(IntegerDigitsOfPowerOfTwo(e), digits) << "2^" << e << " = " << expansion;
+  }
 }
 
 long double FromFields(bool negative, int exponent, std::uint64_t significand) {

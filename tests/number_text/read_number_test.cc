@@ -44,7 +44,7 @@ std::string Spell(const std::string& text, char separator) {
 const std::vector<ReadCase>& Cases() {
   using E = ReadError;
   static const std::vector<ReadCase> cases = {
-      // Values that are the nearest 80-bit value.
+      // These texts read as their nearest 80-bit value.
       Accepts("seed", "2#54", {0x4000, 0xA28F5C28F5C28F5C}),
       Accepts("factor", "0#0254", {0x3FF9, 0xD013A92A30553261}),
       Accepts("inch", "25#4", {0x4003, 0xCB33333333333333}),
@@ -65,14 +65,14 @@ const std::vector<ReadCase>& Cases() {
       Accepts("fraction and exponent", "2#5E-3", {0x3FF6, 0xA3D70A3D70A3D70A}),
       Accepts("blanks, sign, lower-case exponent", "  -12#5e-3  ", {0xBFF8, 0xCCCCCCCCCCCCCCCD}),
       Accepts("exponent with leading zeros", "1E0004932", {0x7FFE, 0xD72CB2A95C7EF6CD}),
-      // Values where the rule differs from the nearest value.
+      // Here the reading rule gives another value than the nearest one.
       Accepts("23 digits: the accumulation rounds", "12345678901234567890123",
               {0x4048, 0xA750AD939D9C5091}),
       Accepts("1E33: the factor 10^33 is rounded, not the result", "1E33",
               {0x406C, 0xC5371912364CE306}),
       Accepts("1E-30: divided by a rounded 10^30", "1E-30", {0x3F9B, 0xA2425FF75E14FC31}),
       Accepts("21 digits of pi", "3#14159265358979323846", {0x4000, 0xC90FDAA22168C234}),
-      // The ends of the range.
+      // These reach the ends of the range.
       Accepts("largest power of ten", "1E4932", {0x7FFE, 0xD72CB2A95C7EF6CD}),
       Accepts("three units below the largest value", "1#18973149535723176502E4932",
               {0x7FFE, 0xFFFFFFFFFFFFFFFC}),
@@ -85,7 +85,7 @@ const std::vector<ReadCase>& Cases() {
       Rejects("exponent 5000", "1E5000", E::kExponentTooLarge),
       Rejects("exponent 5000 on zero", "0E5000", E::kExponentTooLarge),
       Rejects("exponent 5000 after leading zeros", "1E-0005000", E::kExponentTooLarge),
-      // Syntax.
+      // These texts break the syntax, each with the reason it is rejected for.
       Rejects("the other point character", "2~54", E::kUnexpectedChar),
       Rejects("thousands separator", "1~000", E::kUnexpectedChar),
       Rejects("thousands separator with the separator", "1~000#5", E::kUnexpectedChar),
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Separators, ReadNumberTable, testing::Values(',', '.'),
                            return info.param == ',' ? std::string("Comma") : std::string("Point");
                          });
 
-// Long digit strings: the accumulation, the 5120 scale limit and the point
+// Long digit strings try the accumulation, the 5120 scale limit and the point
 // where A overflows.
 struct LongCase {
   const char* reason;

@@ -33,7 +33,7 @@ const std::vector<RenderCase>& Cases() {
   const long double denormal = Extended{0x0000, 0x0000000000000003}.Value();
   const long double largest_denormal = Extended{0x0000, 0x7FFFFFFFFFFFFFFF}.Value();
   static const std::vector<RenderCase> cases = {
-      // Picture layout.
+      // The picture shows no grouping and no leading zero, and always two decimals.
       {"integer", 100.0L, "100.00"},
       {"5 mm in mils", 5.0L / 0xD013A92A30553261p-69L, "196.85"},
       {"no grouping", Nearest("1234567.891"), "1234567.89"},
@@ -49,7 +49,7 @@ const std::vector<RenderCase>& Cases() {
       {"0.004", Nearest("0.004"), ".00"},
       {"-0.004", Nearest("-0.004"), ".00"},
       {"nearest 10^-300", Nearest("1e-300"), ".00"},
-      // Half away from zero on the 18-digit form.
+      // The second decimal rounds half away from zero on the 18-digit form.
       {"0.005 just below the tie", Nearest("0.005"), ".01"},
       {"-0.005", Nearest("-0.005"), "-.01"},
       {"exact tie", 0.125L, ".13"},
@@ -68,7 +68,7 @@ const std::vector<RenderCase>& Cases() {
       {"17 integer digits", Nearest("12345678901234567.8"), "12345678901234567.80"},
       {"18 integer digits", 123456789012345678.0L, "123456789012345678.00"},
       {"18 nines stay in the picture", Nearest("999999999999999999.4"), "999999999999999999.00"},
-      // General form from 10^18.
+      // From 10^18 on the text takes the general form.
       {"rounds to 10^18", 999999999999999999.5L, "1E18"},
       {"10^18", 1e18L, "1E18"},
       {"1.5E20", 1.5e20L, "1.5E20"},
@@ -79,7 +79,7 @@ const std::vector<RenderCase>& Cases() {
       {"largest value", std::numeric_limits<long double>::max(), "1.18973149535723E4932"},
       {"negative largest value", -std::numeric_limits<long double>::max(),
        "-1.18973149535723E4932"},
-      // Special encodings.
+      // Infinities and NaNs get fixed texts.
       {"infinity", inf, "INF"},
       {"negative infinity", -inf, "-INF"},
       {"NaN", std::numeric_limits<long double>::quiet_NaN(), "NAN"},

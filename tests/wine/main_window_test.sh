@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The Windows program under Wine, in Xvfb, driven as a user drives it: real
 # key and mouse events (xdotool), and the window read back from the outside
-# with window_probe.exe. Each scenario runs in a fresh Wine prefix on its own
-# display, both made and removed here.
+# with window_probe.exe. Each scenario runs in a fresh Wine prefix on a
+# display of its own that the X server picks, both made and removed here.
 #
-#   main_window_test.sh SCENARIO MMMIL_EXE PROBE_EXE DISPLAY_NUMBER
+#   main_window_test.sh SCENARIO MMMIL_EXE PROBE_EXE
 #
 # SCENARIO: point   typing, Tab, Shift+Tab, clicks and the key mapping under a
 #                   "." separator, then Escape
@@ -18,7 +18,6 @@ set -euo pipefail
 scenario=$1
 mmmil=$2
 probe=$3
-display_number=$4
 source "$(dirname "$0")/wine_session.sh"
 
 title="mm <-> mil"
@@ -46,12 +45,13 @@ probe() { wine "$probe" "$@" | tr -d '\r'; }
 state_of() { probe state "$title" | sed -n "s/^$1=//p"; }
 
 # Waits until KEY has VALUE (the program may still be working on the last
-# event), then records the outcome.
+# event), for at most 20 seconds, then records the outcome.
 expect() {
   local key=$1 want=$2 reason=$3 got
-  for _ in $(seq 40); do
-    got=$(state_of "$key")
-    [ "$got" = "$want" ] && break
+  local deadline=$((SECONDS + 20))
+  while :; do
+    got=$(state_of "$key" || true)  # empty while the window does not exist yet
+    [ "$got" = "$want" ] || [ "$SECONDS" -ge "$deadline" ] && break
     sleep 0.1
   done
   if [ "$got" = "$want" ]; then pass "$reason: $key=$want"; else fail "$reason: $key=$got, want $want"; fi
@@ -78,7 +78,7 @@ click_child() {
 
 screenshot() {
   [ -n "${MMMIL_SCREENSHOT_DIR-}" ] && command -v import >/dev/null || return 0
-  import -display ":$display_number" -window root "$MMMIL_SCREENSHOT_DIR/$1.png" || true
+  import -display "$DISPLAY" -window root "$MMMIL_SCREENSHOT_DIR/$1.png" || true
 }
 
 # Starts the program the way a user does, in the background; $program_pid.
@@ -88,11 +88,16 @@ start_program() {
   probe wait "$title" 30 >/dev/null || fail "the window did not appear"
 }
 
-# Waits for the program to end and checks its exit code.
+# Waits for the program to end, for at most 20 seconds, and checks its exit
+# code.
 expect_exit() {
   local reason=$1 status=0
-  for _ in $(seq 100); do
-    kill -0 "$program_pid" 2>/dev/null || break
+  local deadline=$((SECONDS + 20))
+  while kill -0 "$program_pid" 2>/dev/null; do
+    if [ "$SECONDS" -ge "$deadline" ]; then
+      fail "$reason: the program did not end"
+      return
+    fi
     sleep 0.1
   done
   wait "$program_pid" || status=$?
@@ -201,13 +206,10 @@ scenario_point() {
   expect child1.selection "0,8" "right click selects the whole text"
   check "the context menu opened" probe popup 10
   keys Escape
-  sleep 0.5
-  if kill -0 "$program_pid" 2>/dev/null; then
-    pass "Escape in the context menu closes only the menu"
-  else
-    fail "Escape in the context menu ended the program"
-  fi
-  expect focus 1 "the menu closed"
+  check "Escape closes the context menu" probe nopopup 10
+  # The program goes on taking keys, with the text still selected.
+  type_text "2"
+  expect_fields ".05" "2" 1 "1,1" "Escape in the context menu closes only the menu"
 
   keys Escape
   expect_exit "Escape"
@@ -253,15 +255,10 @@ scenario_launch() {
   # it is restored.
   probe run 7 "$mmmil" &
   program_pid=$!
-  # The hidden window exists once the program has started, which can take
-  # seconds on a loaded machine; then it must stay hidden.
-  for _ in $(seq 150); do
-    if probe state "$title" | grep -qx 'found=1'; then break; fi
-    sleep 0.2
-  done
-  sleep 3
-  expect visible 0 "launcher asks for a minimised window: no window shown"
+  # The program has taken the show request once its task-bar entry is
+  # minimised; it shows no window before it is restored.
   expect owner.iconic 1 "the task-bar entry is minimised"
+  check "launcher asks for a minimised window: no window shown" test "$(state_of visible)" = 0
   probe restore "$title"
   expect visible 1 "restored from the task bar"
   expect_fields "2.54" "100.00" 0 "0,4" "the first activation after restoring"
@@ -307,7 +304,7 @@ scenario_dpi() {
   expect_exit "Escape at 120 pixels per inch"
 }
 
-wine_session_start "$display_number"
+wine_session_start display
 # The metric twin of Arial, as a user without Arial would set it.
 wine_reg_set 'HKCU\Software\Wine\Fonts\Replacements' Arial "Liberation Sans"
 

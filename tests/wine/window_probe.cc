@@ -7,6 +7,7 @@
 //   window_probe wait TITLE [SECONDS]     wait until a visible window appears
 //   window_probe gone TITLE [SECONDS]     wait until no such window exists
 //   window_probe popup [SECONDS]          wait until a popup menu is open
+//   window_probe nopopup [SECONDS]        wait until no popup menu is open
 //   window_probe state TITLE              window, owner, focus, children
 //   window_probe colors TITLE             colours on the screen, per child
 //   window_probe area TITLE X Y W H       colours of a rectangle of the client area
@@ -120,11 +121,12 @@ HWND WaitFor(const char* title, double seconds, bool present) {
   }
 }
 
-bool WaitForPopupMenu(double seconds) {
+// Waits until a popup menu is open (open true) or none is (open false).
+bool WaitForPopupMenu(double seconds, bool open) {
   const DWORD start = GetTickCount();
   for (;;) {
     HWND menu = FindWindowA("#32768", nullptr);  // the class of popup menus
-    if (menu != nullptr && IsWindowVisible(menu)) return true;
+    if ((menu != nullptr && IsWindowVisible(menu)) == open) return true;
     if (GetTickCount() - start > seconds * 1000) return false;
     Sleep(20);
   }
@@ -422,12 +424,9 @@ int Startup(int count, int pairs, char** titles_and_exes) {
 }
 
 int Usage() {
-  std::fprintf(
-      stderr,
-      "usage: window_probe "
-      "wait|gone|popup|state|colors|area|broadcast|restore|minimize|taskbar-close|close|lineheight|"
-      "resources|run|"
-      "startup ...\n");
+  std::fprintf(stderr,
+               "usage: window_probe wait|gone|popup|nopopup|state|colors|area|broadcast|restore|"
+               "minimize|taskbar-close|close|lineheight|resources|run|startup ...\n");
   return 2;
 }
 
@@ -436,11 +435,13 @@ int Usage() {
 int main(int argc, char** argv) {
   // Real pixels at any resolution, as the program under test sees them.
   SetProcessDPIAware();
-  if (argc == 2 && std::string(argv[1]) == "popup") return WaitForPopupMenu(10) ? 0 : 1;
+  if (argc == 2 && std::string(argv[1]) == "popup") return WaitForPopupMenu(10, true) ? 0 : 1;
+  if (argc == 2 && std::string(argv[1]) == "nopopup") return WaitForPopupMenu(10, false) ? 0 : 1;
   if (argc < 3) return Usage();
   const std::string command = argv[1];
   const double seconds = argc > 3 ? std::atof(argv[3]) : 10.0;
-  if (command == "popup") return WaitForPopupMenu(std::atof(argv[2])) ? 0 : 1;
+  if (command == "popup") return WaitForPopupMenu(std::atof(argv[2]), true) ? 0 : 1;
+  if (command == "nopopup") return WaitForPopupMenu(std::atof(argv[2]), false) ? 0 : 1;
   if (command == "wait") return WaitFor(argv[2], seconds, true) ? 0 : 1;
   if (command == "gone") return WaitFor(argv[2], seconds, false) ? 0 : 1;
   if (command == "state") return State(argv[2]);

@@ -2,14 +2,16 @@
 # A Wine session for one test, to be sourced by a bash script:
 #
 #   source tests/wine/wine_session.sh
-#   wine_session_start [DISPLAY_NUMBER]
+#   wine_session_start [display]
 #
 # It makes a fresh Wine prefix in a temporary directory (without the Mono and
-# Gecko installers, with Wine's debug output off), and with a display number it
-# also starts Xvfb on that display and openbox on it, with Wine drawing the
-# windows' frames itself. Everything it started is stopped, and the temporary
-# directory removed, when the script exits. Functions: wine_session_start,
-# wine_session_stop, wine_reg_set KEY NAME VALUE.
+# Gecko installers, with Wine's debug output off), and with "display" it also
+# starts Xvfb on a free display that the server picks itself, and openbox on
+# it, with Wine drawing the windows' frames itself; it returns once the window
+# manager runs, with DISPLAY set. Sessions therefore run side by side.
+# Everything it started is stopped, and the temporary directory removed, when
+# the script exits. Functions: wine_session_start, wine_session_stop,
+# wine_session_wait_for REASON COMMAND..., wine_reg_set KEY NAME VALUE.
 
 WINE_SESSION_DIR=
 WINE_SESSION_PIDS=()
@@ -20,7 +22,8 @@ wine_session_fail() {
 }
 
 wine_session_start() {
-  local display_number=${1-}
+  local display=${1-}
+  [ -z "$display" ] || [ "$display" = display ] || wine_session_fail "unknown option $display"
   command -v wine >/dev/null || wine_session_fail "wine is not installed"
   WINE_SESSION_DIR=$(mktemp -d "${TMPDIR:-/tmp}/mmmil-wine.XXXXXX")
   trap wine_session_stop EXIT
@@ -31,15 +34,15 @@ wine_session_start() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   unset WINEARCH
 
-  if [ -n "$display_number" ]; then
-    wine_session_start_display "$display_number"
+  if [ -n "$display" ]; then
+    wine_session_start_display
   else
     unset DISPLAY
   fi
 
   wineboot -i >"$WINE_SESSION_DIR/wineboot.log" 2>&1 ||
     wine_session_fail "wineboot failed: $(cat "$WINE_SESSION_DIR/wineboot.log")"
-  if [ -n "$display_number" ]; then
+  if [ -n "$display" ]; then
     # Wine draws caption, frame and system menu itself, as Windows does, in
     # its own fonts (package fonts-wine: Tahoma, Marlett for the caption
     # buttons, MS Sans Serif), which it finds in the system's font folder.
@@ -51,23 +54,38 @@ wine_session_start() {
   fi
 }
 
-wine_session_start_display() {
-  local number=$1
-  if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then
-    wine_session_fail "display :$number is in use"
-  fi
-  command -v Xvfb >/dev/null || wine_session_fail "Xvfb is not installed"
-  Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -dpi 96 \
-    >"$WINE_SESSION_DIR/xvfb.log" 2>&1 &
-  WINE_SESSION_PIDS+=($!)
-  export DISPLAY=":$number"
-  for _ in $(seq 100); do
-    [ -S "/tmp/.X11-unix/X$number" ] && break
+# Runs COMMAND until it succeeds, for at most 30 seconds; fails the session
+# with REASON when it never does.
+wine_session_wait_for() {
+  local reason=$1
+  shift
+  local deadline=$((SECONDS + 30))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || wine_session_fail "$reason"
     sleep 0.05
   done
-  [ -S "/tmp/.X11-unix/X$number" ] || wine_session_fail "Xvfb did not start on :$number"
+}
+
+wine_session_window_manager_runs() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+}
+
+wine_session_start_display() {
+  command -v Xvfb >/dev/null || wine_session_fail "Xvfb is not installed"
+  command -v xprop >/dev/null || wine_session_fail "xprop is not installed"
+  # With -displayfd and no display number, the server takes the first free
+  # display and writes its number once it accepts clients.
+  local ready=$WINE_SESSION_DIR/display number=''
+  mkfifo "$ready"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 \
+    3>"$ready" >"$WINE_SESSION_DIR/xvfb.log" 2>&1 &
+  WINE_SESSION_PIDS+=($!)
+  read -r -t 30 number <"$ready" || true
+  [ -n "$number" ] || wine_session_fail "Xvfb did not start: $(cat "$WINE_SESSION_DIR/xvfb.log")"
+  export DISPLAY=":$number"
   openbox --sm-disable >"$WINE_SESSION_DIR/openbox.log" 2>&1 &
   WINE_SESSION_PIDS+=($!)
+  wine_session_wait_for "openbox did not start on $DISPLAY" wine_session_window_manager_runs
 }
 
 # Sets a string value in the prefix's registry, through the running server.

@@ -3,7 +3,8 @@
 // for the end runs to its end, and no handler runs after the loop.
 //
 // Each test runs the loop to its end, which happens once in a process: CTest
-// runs every test in a process of its own.
+// runs every test in a process of its own, and a test that finds the loop
+// already ended fails instead of checking what an earlier test did.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -31,6 +32,8 @@ toolkit::Application* g_application = nullptr;
 class LifecycleTest : public testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_FALSE(g_application->HandlersClosed())
+        << "the loop has already ended in this process: run one test per process";
     form = &g_application->CreateForm<TForm1>();
     for (toolkit::Edit* edit : {form->Edit_mm, form->Edit_mil}) {
       for (std::function<void()>* handler : {&edit->OnChange, &edit->OnEnter}) {
@@ -42,14 +45,27 @@ class LifecycleTest : public testing::Test {
     }
   }
 
-  // Runs the loop; once the window is up, does `end`.
+  // Runs the loop; once the window is up, does `end`. Checks that `end` ran
+  // inside the running loop, before any end request, and that the loop ended
+  // after it; a loop that goes on fails the test after ten seconds.
   int RunAndThen(std::function<void()> end) {
-    QTimer::singleShot(0, [this, end] {
-      if (!QTest::qWaitForWindowActive(toolkit::testing::WidgetOf(*form)))
-        ADD_FAILURE() << "no window";
+    bool end_ran = false;
+    QTimer watchdog;  // its timers go with it, should the loop never run
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] {
+      ADD_FAILURE() << "the loop did not end";
+      QCoreApplication::exit(1);
+    });
+    QTimer::singleShot(0, &watchdog, [&] {
+      if (!QTest::qWaitForWindowActive(toolkit::testing::WidgetOf(*form))) ADD_FAILURE() << "no window";
+      EXPECT_FALSE(g_application->Terminated()) << "the end was requested before `end`";
+      EXPECT_FALSE(g_application->HandlersClosed());
       end();
+      end_ran = true;
+      watchdog.start(10000);
     });
     const int exit_code = g_application->Run();
+    EXPECT_TRUE(end_ran) << "the loop ended without running `end`";
     return exit_code;
   }
 
@@ -81,7 +97,9 @@ TEST_F(LifecycleTest, EscapeEndsTheLoopAfterTheHandlerHasRunToItsEnd) {
 
 TEST_F(LifecycleTest, ClosingTheWindowEnds) {
   EXPECT_EQ(RunAndThen([this] { form->Close(); }), 0);
+  EXPECT_TRUE(g_application->Terminated());
   EXPECT_TRUE(g_application->HandlersClosed());
+  EXPECT_EQ(g_application->MainForm(), nullptr);  // destroyed
 }
 
 TEST_F(LifecycleTest, SigtermEndsInOrder) {
@@ -92,6 +110,7 @@ TEST_F(LifecycleTest, SigtermEndsInOrder) {
 
 TEST_F(LifecycleTest, SighupEndsInOrder) {
   EXPECT_EQ(RunAndThen([] { raise(SIGHUP); }), 0);
+  EXPECT_TRUE(g_application->Terminated());
   EXPECT_TRUE(g_application->HandlersClosed());
 }
 

@@ -10,6 +10,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDeadlineTimer>
+#include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -164,6 +166,7 @@ TEST_P(WindowTest, StartUp) {
 }
 
 // Event lists and the texts they leave, as a user types them into Edit_mm.
+// Each row starts from the seed text, wholly selected.
 TEST_P(WindowTest, Typing) {
   struct Row {
     const char* name;
@@ -196,8 +199,8 @@ TEST_P(WindowTest, Typing) {
       {"Enter changes nothing", {CharacterKey('7'), Key{Qt::Key_Return}}, "7", "275.59"},
       {"undo restores the text before",
        {CharacterKey('5'), Key{Qt::Key_Z, Qt::ControlModifier}},
-       "7",
-       "275.59"},
+       "2.54",
+       "100.00"},
       {"non-ASCII",
        {Key{Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xC3\xA9\xE2\x82\xAC")}},
        "\xC3\xA9\xE2\x82\xAC",
@@ -205,6 +208,7 @@ TEST_P(WindowTest, Typing) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
+    form->Edit_mm->SetText(S("2.54"));
     Widget(form->Edit_mm)->selectAll();
     for (const Key& key : row.keys) Press(key);
     EXPECT_EQ(form->Edit_mm->Text(), S(row.mm));
@@ -297,8 +301,8 @@ TEST_P(WindowTest, EnteringByMouse) {
   QWidget* menu = QApplication::activePopupWidget();
   ASSERT_NE(menu, nullptr);
   QTest::keyClick(menu, Qt::Key_Escape);
-  QTest::qWait(10);
-  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+  EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }))
+      << "the context menu stayed open";
   EXPECT_EQ(Focused(), form->Edit_mm);
   EXPECT_EQ(log, Log{"mm enter"});
   EXPECT_FALSE(g_application->Terminated());
@@ -481,17 +485,37 @@ TEST_P(WindowTest, FailureInAHandlerShowsTheErrorBoxAndGoesOn) {
   };
   for (const Row& row : rows) {
     form->Edit_mm->OnChange = row.fail;
+    // Reads and closes the box once it is up; the timer runs only in the
+    // box's own loop. Another window that stays up past the deadline is
+    // closed, and the test fails instead of waiting for its time-out.
+    bool box_seen = false;
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (box == nullptr) return;
-      title = box->windowTitle();
-      text = box->text();
-      icon = box->icon();
-      box->button(QMessageBox::Ok)->click();
+    QDeadlineTimer deadline(5000);
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box == nullptr || !box->isVisible()) continue;
+        box_seen = true;
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        watcher.stop();
+        box->button(QMessageBox::Ok)->click();
+        return;
+      }
+      if (deadline.hasExpired()) {
+        watcher.stop();
+        ADD_FAILURE() << "a window other than the error box is up";
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+      }
     });
+    watcher.start();
     Type("5");
+    watcher.stop();
+    ASSERT_TRUE(box_seen) << "no error box";
     EXPECT_EQ(title.toStdString(), g_application->Title());
     EXPECT_EQ(text, row.text);
     EXPECT_EQ(icon, QMessageBox::Critical);
@@ -530,8 +554,12 @@ TEST_P(WindowTest, LayoutAt96PixelsPerInch) {
     EXPECT_NEAR(bounds.Height, row.near.Height, 2);
   }
   // The 64-pixel text fits the field: "100.00" is narrower than the field.
+  // Arial, or its metric twin Liberation Sans where the system has no Arial;
+  // the face drawn is the one asked for, not a fallback.
   QLineEdit* mil = Widget(form->Edit_mil);
-  EXPECT_EQ(mil->font().family(), "Liberation Sans");
+  const QString family = mil->font().family();
+  EXPECT_TRUE(family == "Arial" || family == "Liberation Sans") << family.toStdString();
+  EXPECT_EQ(QFontInfo(mil->font()).family(), family);
   EXPECT_EQ(mil->font().pixelSize(), 64);
   EXPECT_LT(mil->fontMetrics().horizontalAdvance("100.00"), 285 - 8);
   EXPECT_EQ(mil->palette().color(QPalette::Base), QColor(192, 192, 192));

@@ -4,13 +4,14 @@
 // the end of the loop. Runs under Wine in Xvfb (tests/wine/in_session.sh), in
 // a fresh prefix whose regional settings it may change.
 //
-// One Application serves the whole process; the test that runs its loop to
-// the end comes last.
+// Each test has an Application of its own, so that the tests run in any order,
+// the one that runs the loop to its end included.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,7 +24,9 @@ namespace {
 
 using toolkit::Edit;
 
-toolkit::Application* g_application = nullptr;
+int g_argc = 0;
+char** g_argv = nullptr;
+toolkit::Application* g_application = nullptr;  // the running test's
 
 // Two fields, tab order 0 and 1, and the events they deliver.
 class TwoFields : public toolkit::Form {
@@ -78,9 +81,19 @@ bool PumpUntil(const std::function<bool()>& done) {
 
 class ToolkitWin32 : public testing::Test {
  protected:
-  void SetUp() override { form = &g_application->CreateForm<TwoFields>(); }
+  void SetUp() override {
+    application_ = std::make_unique<toolkit::Application>(g_argc, g_argv);
+    g_application = application_.get();
+    application_->Initialize();
+    form = &g_application->CreateForm<TwoFields>();
+  }
   void TearDown() override {
-    if (form != nullptr) g_application->FreeForm(*form);
+    application_.reset();  // with its forms
+    g_application = nullptr;
+    // An end request that no loop took would end the next test's loop.
+    MSG message;
+    while (PeekMessageA(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
   }
 
   // Shows the form and waits for its first activation.
@@ -90,6 +103,9 @@ class ToolkitWin32 : public testing::Test {
   }
 
   TwoFields* form = nullptr;
+
+ private:
+  std::unique_ptr<toolkit::Application> application_;
 };
 
 TEST_F(ToolkitWin32, SetTextRunsOnChangeOnceInsideTheCallAndOnlyForADifferentText) {
@@ -269,7 +285,6 @@ TEST_F(ToolkitWin32, RegionalSettingsNoticesArePassedOnWithTheNewSymbol) {
   EXPECT_EQ(seen, (std::vector<std::string>{",", "."}));
 }
 
-// Last: the loop runs once in a process.
 TEST_F(ToolkitWin32, TheRequestingHandlerRunsToItsEndAndNothingRunsAfterTheLoop) {
   ASSERT_EQ(g_application->MainForm(), form);
   bool handler_finished = false;
@@ -292,15 +307,13 @@ TEST_F(ToolkitWin32, TheRequestingHandlerRunsToItsEndAndNothingRunsAfterTheLoop)
   EXPECT_TRUE(g_application->HandlersClosed());
   EXPECT_TRUE(after.empty());
   EXPECT_EQ(g_application->MainForm(), nullptr);
-  form = nullptr;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  toolkit::Application application(argc, argv);
-  g_application = &application;
-  application.Initialize();
+  g_argc = argc;
+  g_argv = argv;
   return RUN_ALL_TESTS();
 }
