@@ -1,7 +1,5 @@
 #include "converter/converter.h"
 
-#include <cmath>
-
 #include "number_text/number_text.h"
 
 namespace converter {
@@ -20,17 +18,18 @@ bool Convert(const std::string& source, Direction direction, std::string* result
   }
   // mm / MmPerMil overflows above about 3.02e4930 mm; the product can only
   // underflow, which is silent.
-  const long double converted =
-      direction == Direction::kMmToMil ? value / MmPerMil : value * MmPerMil;
-  if (!std::isfinite(converted)) return false;
+  long double converted;
+  if (!(direction == Direction::kMmToMil ? number_text::MillimetresToMils(value, &converted)
+                                         : number_text::MilsToMillimetres(value, &converted))) {
+    return false;
+  }
   *result = number_text::RenderNumber(converted, separator);
   return true;
 }
 
 // One conversion from source into target; any failure, from the reading to
 // the setting of the target's text, shows error_text in target instead.
-void Derive(const Field& source, Field& target, Direction direction,
-            std::string_view error_text) {
+void Derive(const Field& source, Field& target, Direction direction, std::string_view error_text) {
   bool converted = false;
   try {
     std::string result;

@@ -83,6 +83,20 @@ std::string RenderNumber(long double value, char separator);
 // The same under the current DecimalSeparator().
 std::string RenderNumber(long double value);
 
+// 0.0254 mm per mil, the nearest number value: exponent word 3FF9,
+// significand D013A92A30553261 (written exactly as a hexadecimal literal).
+inline constexpr long double MmPerMil = 0xD013A92A30553261p-69L;
+
+// millimetres / MmPerMil into *mils, one division rounded to nearest, ties to
+// even, with gradual underflow. False, with *mils untouched, when the quotient
+// is not finite: a millimetre value above about 3.02e4930 overflows.
+bool MillimetresToMils(long double millimetres, long double* mils);
+
+// mils * MmPerMil into *millimetres, one multiplication rounded the same way;
+// a product too small to represent becomes subnormal or zero, silently. False,
+// with *millimetres untouched, when the product is not finite.
+bool MilsToMillimetres(long double mils, long double* millimetres);
+
 // The decimal separator setting: one 8-bit character, "." until set. The
 // program sets it from the user's locale at start and again when it learns
 // that the user's settings changed; it is never changed during an event.

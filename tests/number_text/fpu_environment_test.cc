@@ -47,6 +47,9 @@ TEST(FpuEnvironment, ResultsDoNotDependOnIt) {
     const ReadError overflow_error = TryReadNumber("1.2E4932", '.', &huge);
     const std::string tie = RenderNumber(0xAB33333333333333p-62L, '.');  // nearest 2.675
     const std::string even = RenderNumber(1234567890123456.125L, '.');
+    long double mils = 0, millimetres = 0;
+    const bool mils_finite = MillimetresToMils(Extended{0x4001, 0xA000000000000000}.Value(), &mils);
+    const bool millimetres_finite = MilsToMillimetres(mils, &millimetres);
     const std::uint16_t after = ControlWord();
     SetControlWord(original);
 
@@ -59,6 +62,10 @@ TEST(FpuEnvironment, ResultsDoNotDependOnIt) {
     EXPECT_EQ(overflow_error, ReadError::kOverflow);
     EXPECT_EQ(tie, "2.68");
     EXPECT_EQ(even, "1234567890123456.12");
+    EXPECT_TRUE(mils_finite);
+    EXPECT_TRUE(SameBits(mils, Extended{0x4006, 0xC4D9B366CD9B366D}));  // 5 mm
+    EXPECT_TRUE(millimetres_finite);
+    EXPECT_TRUE(SameBits(millimetres, Extended{0x4001, 0xA000000000000000}));
   }
 }
 
