@@ -22,7 +22,6 @@ namespace number_text {
 namespace {
 
 using detail::BinaryValue;
-using detail::uint128;
 
 // The syntax elements of an accepted text.
 struct DecimalText {
@@ -246,7 +245,7 @@ inline __attribute__((always_inline)) BinaryValue AddDigit(BinaryValue a, unsign
   if (__builtin_add_overflow(a.significand, kDigitIncrement[e][digit][a.significand & 1], &sum))
       [[unlikely]] {
     // Carried out of 64 bits: the exact sum, rounded once.
-    return detail::Round((uint128{a.significand} << e) + digit, 0);
+    return detail::Round(detail::Add(detail::ShiftLeft({0, a.significand}, e), digit), 0);
   }
   return {sum, e};
 }

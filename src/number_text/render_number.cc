@@ -23,7 +23,6 @@
 namespace number_text {
 namespace {
 
-using detail::uint128;
 
 constexpr int kFormDigits = 18;
 constexpr int kGeneralFormDigits = 15;
@@ -125,8 +124,14 @@ constexpr auto kDivisors = [] {
     const std::uint64_t power = kPowersOfTen[n];
     int l = 0;
     while ((std::uint64_t{1} << l) < power) ++l;
-    const uint128 numerator = uint128{1} << (kDividendBits + l);
-    table[n] = {static_cast<std::uint64_t>((numerator - 1) / power + 1), kDividendBits + l};
+    // 2^(60 + l) - 1, and its quotient by 10^n (below 2^64: 2^l < 2 * 10^n).
+    const detail::Uint128 numerator = detail::ShiftLeft({0, 1}, kDividendBits + l);
+    const detail::Uint128 numerator_less_one =
+        numerator.low != 0 ? detail::Uint128{numerator.high, numerator.low - 1}
+                           : detail::Uint128{numerator.high - 1, ~std::uint64_t{0}};
+    std::uint64_t remainder = 0;
+    table[n] = {detail::portable::Divide(numerator_less_one, power, &remainder) + 1,
+                kDividendBits + l};
   }
   return table;
 }();
@@ -137,8 +142,8 @@ constexpr auto kDivisors = [] {
 std::uint64_t RoundAt(std::uint64_t digits, int p) {
   const int dropped = kFormDigits - p;
   const Divisor& divisor = kDivisors[dropped];
-  const auto kept =
-      static_cast<std::uint64_t>((uint128{digits} * divisor.multiplier) >> divisor.shift);
+  const std::uint64_t kept =
+      detail::ShiftRight(detail::Multiply(digits, divisor.multiplier), divisor.shift).low;
   const std::uint64_t rest = digits - kept * kPowersOfTen[dropped];
   return kept + (rest >= kPowersOfTen[dropped] / 2 ? 1 : 0);
 }
