@@ -23,7 +23,6 @@
 namespace number_text {
 namespace {
 
-
 constexpr int kFormDigits = 18;
 constexpr int kGeneralFormDigits = 15;
 
