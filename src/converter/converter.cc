@@ -12,13 +12,13 @@ enum class Direction { kMmToMil, kMilToMm };
 // this path throws nothing.
 bool Convert(const std::string& source, Direction direction, std::string* result) {
   const char separator = number_text::DecimalSeparator();
-  long double value;
+  number_text::Number value;
   if (number_text::TryReadNumber(source, separator, &value) != number_text::ReadError::kNone) {
     return false;
   }
   // mm / MmPerMil overflows above about 3.02e4930 mm; the product can only
   // underflow, which is silent.
-  long double converted;
+  number_text::Number converted;
   if (!(direction == Direction::kMmToMil ? number_text::MillimetresToMils(value, &converted)
                                          : number_text::MilsToMillimetres(value, &converted))) {
     return false;

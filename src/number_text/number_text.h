@@ -53,7 +53,7 @@ enum class ReadError {
 // magnitude up to 27 the result is the nearest value.
 //
 // Never throws, never allocates; on success stores the value in *value.
-ReadError TryReadNumber(std::string_view text, char separator, long double* value);
+ReadError TryReadNumber(std::string_view text, char separator, Number* value);
 
 // The message of the EConvertError for text.
 std::string ConvertErrorMessage(std::string_view text);
@@ -64,13 +64,13 @@ std::string ConvertErrorMessage(std::string_view text);
 // TryReadNumber under the given separator, or EConvertError. Inline, so that
 // the value goes from TryReadNumber's stores to the caller without another
 // call and return through the floating-point registers.
-inline long double ReadNumber(std::string_view text, char separator) {
-  long double value;
+inline Number ReadNumber(std::string_view text, char separator) {
+  Number value;
   if (TryReadNumber(text, separator, &value) != ReadError::kNone) ThrowConvertError(text);
   return value;
 }
 // The same under the current DecimalSeparator().
-long double ReadNumber(std::string_view text);
+Number ReadNumber(std::string_view text);
 
 // Renders value with the picture "#.00": integer digits without a leading
 // zero, the separator, exactly two decimals, "-" for a negative value that does
@@ -79,23 +79,28 @@ long double ReadNumber(std::string_view text);
 // more after rounding take the general form "d.dddE<exp>" with up to 15
 // significant digits; infinities give "INF" and "-INF", NaN gives "NAN".
 // Never fails.
-std::string RenderNumber(long double value, char separator);
+std::string RenderNumber(Number value, char separator);
 // The same under the current DecimalSeparator().
-std::string RenderNumber(long double value);
+std::string RenderNumber(Number value);
 
 // 0.0254 mm per mil, the nearest number value: exponent word 3FF9,
-// significand D013A92A30553261 (written exactly as a hexadecimal literal).
+// significand D013A92A30553261 (on the x87 path written exactly as a
+// hexadecimal literal).
+#ifdef MMMIL_SOFT_EXTENDED
+inline constexpr Number MmPerMil = Extended{0x3FF9, 0xD013A92A30553261}.Value();
+#else
 inline constexpr long double MmPerMil = 0xD013A92A30553261p-69L;
+#endif
 
 // millimetres / MmPerMil into *mils, one division rounded to nearest, ties to
 // even, with gradual underflow. False, with *mils untouched, when the quotient
 // is not finite: a millimetre value above about 3.02e4930 overflows.
-bool MillimetresToMils(long double millimetres, long double* mils);
+bool MillimetresToMils(Number millimetres, Number* mils);
 
 // mils * MmPerMil into *millimetres, one multiplication rounded the same way;
 // a product too small to represent becomes subnormal or zero, silently. False,
 // with *millimetres untouched, when the product is not finite.
-bool MilsToMillimetres(long double mils, long double* millimetres);
+bool MilsToMillimetres(Number mils, Number* millimetres);
 
 // The decimal separator setting: one 8-bit character, "." until set. The
 // program sets it from the user's locale at start and again when it learns

@@ -14,9 +14,13 @@
 #include <cstring>
 
 #include "number_text/binary_value.h"
-#include "number_text/fpu_scope.h"
 #include "number_text/number_text.h"
 #include "number_text/powers_of_ten.h"
+#ifdef MMMIL_SOFT_EXTENDED
+#include "number_text/soft_extended.h"
+#else
+#include "number_text/fpu_scope.h"
+#endif
 
 namespace number_text {
 namespace {
@@ -283,16 +287,21 @@ inline __attribute__((always_inline)) ReadError Accumulate(std::uint64_t exact, 
   return ReadError::kNone;
 }
 
-// Writes the bits of x into *value with integer stores: going through the
-// floating-point unit would cost a load and a store for nothing.
-void Store(Extended x, long double* value) {
+// Writes the bits of x into *value. On the x87 path with integer stores:
+// going through the floating-point unit would cost a load and a store for
+// nothing.
+void Store(Extended x, Number* value) {
+#ifdef MMMIL_SOFT_EXTENDED
+  *value = x.Value();
+#else
   auto* bytes = reinterpret_cast<unsigned char*>(value);
   std::memcpy(bytes, &x.significand, sizeof x.significand);
   std::memcpy(bytes + sizeof x.significand, &x.sign_exponent, sizeof x.sign_exponent);
+#endif
 }
 
 // Zero times any power of ten.
-ReadError StoreZero(bool negative, long double* value) {
+ReadError StoreZero(bool negative, Number* value) {
   Store({negative ? Extended::kSignBit : std::uint16_t{0}, 0}, value);
   return ReadError::kNone;
 }
@@ -301,7 +310,7 @@ ReadError StoreZero(bool negative, long double* value) {
 // beyond the range. Integers where they can give the result, the
 // floating-point unit for the rest.
 __attribute__((noinline)) ReadError ScaleAccumulated(BinaryValue a, std::int64_t scale,
-                                                     bool negative, long double* value) {
+                                                     bool negative, Number* value) {
   BinaryValue scaled;
   if (scale >= -kExactPowers && ScaleInIntegers(a, static_cast<int>(scale), &scaled)) {
     // Only multiplications can leave the range, and only upwards.
@@ -310,18 +319,25 @@ __attribute__((noinline)) ReadError ScaleAccumulated(BinaryValue a, std::int64_t
     return ReadError::kNone;
   }
 
+#ifdef MMMIL_SOFT_EXTENDED
+  Extended v = ScaleInSoftware(detail::ToExtended(a, false), scale);
+  if (v.BiasedExponent() == Extended::kExponentMask) return ReadError::kOverflow;
+  if (negative) v.sign_exponent |= Extended::kSignBit;
+  Store(v, value);
+#else
   detail::FpuScope scope;
   long double v = ScaleByPowerOfTen(detail::ToExtended(a, false).Value(), scale);
   if (std::isinf(v)) return ReadError::kOverflow;
   if (negative) v = -v;
   detail::FpuScope::Keep(v);
   *value = v;
+#endif
   return ReadError::kNone;
 }
 
 // The same, with the common case of an exact power of ten taken here.
 inline __attribute__((always_inline)) ReadError Scale(BinaryValue a, std::int64_t scale,
-                                                      bool negative, long double* value) {
+                                                      bool negative, Number* value) {
   if (scale < 0) {
     if (scale < -kExactPowers || !detail::DivideByExactPowerOfTen(a, static_cast<int>(-scale), &a))
         [[unlikely]] {
@@ -341,7 +357,7 @@ inline __attribute__((always_inline)) ReadError Scale(BinaryValue a, std::int64_
 }
 
 // The value of an accepted text by the whole rule.
-__attribute__((noinline)) ReadError ComputeValue(const DecimalText& text, long double* value) {
+__attribute__((noinline)) ReadError ComputeValue(const DecimalText& text, Number* value) {
   std::string_view integer = text.integer_digits;
   std::string_view fraction = text.fraction_digits;
   const std::size_t from_integer = std::min(integer.size(), kSafeDigits);
@@ -365,7 +381,7 @@ __attribute__((noinline)) ReadError ComputeValue(const DecimalText& text, long d
 
 // Any text, by the two stages.
 __attribute__((noinline)) ReadError ReadAnyText(std::string_view text, char separator,
-                                                long double* value) {
+                                                Number* value) {
   DecimalText parsed;
   if (const ReadError error = ParseSyntax(text, separator, &parsed); error != ReadError::kNone) {
     return error;
@@ -377,7 +393,7 @@ __attribute__((noinline)) ReadError ReadAnyText(std::string_view text, char sepa
 // value of the digits before.
 __attribute__((noinline)) ReadError ReadLongFraction(std::uint64_t exact, const char* digits,
                                                      const char* end, std::int64_t scale,
-                                                     bool negative, long double* value) {
+                                                     bool negative, Number* value) {
   const auto digit = [digits](std::size_t i) { return static_cast<unsigned>(digits[i] - '0'); };
   BinaryValue a;
   bool zero;
@@ -398,7 +414,7 @@ __attribute__((noinline)) ReadError ReadLongFraction(std::uint64_t exact, const 
 // are taken in ParseSyntax's order, so a text read here reads alike there.
 // Every other form goes to ReadAnyText. The rarer cases leave by tail calls,
 // with everything they need in argument registers.
-ReadError TryReadNumber(std::string_view text, char separator, long double* value) {
+ReadError TryReadNumber(std::string_view text, char separator, Number* value) {
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* p = begin;
@@ -495,6 +511,6 @@ std::string ConvertErrorMessage(std::string_view text) {
 
 void ThrowConvertError(std::string_view text) { throw EConvertError(ConvertErrorMessage(text)); }
 
-long double ReadNumber(std::string_view text) { return ReadNumber(text, DecimalSeparator()); }
+Number ReadNumber(std::string_view text) { return ReadNumber(text, DecimalSeparator()); }
 
 }  // namespace number_text

@@ -16,9 +16,13 @@
 #include <cstring>
 
 #include "number_text/binary_value.h"
-#include "number_text/fpu_scope.h"
 #include "number_text/number_text.h"
 #include "number_text/powers_of_ten.h"
+#ifdef MMMIL_SOFT_EXTENDED
+#include "number_text/soft_extended.h"
+#else
+#include "number_text/fpu_scope.h"
+#endif
 
 namespace number_text {
 namespace {
@@ -41,10 +45,12 @@ struct DecimalForm {
   int exponent = 0;          // E
 };
 
+#ifndef MMMIL_SOFT_EXTENDED
 long double RoundToIntegerOnFpu(long double x) {  // ties to even, under FpuScope
   asm("frndint" : "+t"(x));
   return x;
 }
+#endif
 
 // magnitude * 10^k rounded to 64 bits, then to an integer, ties to even, for
 // the k that no exact power of ten serves: from about 10^45 up through the
@@ -55,13 +61,18 @@ long double RoundToIntegerOnFpu(long double x) {  // ties to even, under FpuScop
   if (ScaleInIntegers(detail::FromExtended(magnitude), k, &scaled)) {
     return detail::RoundToInteger(scaled);
   }
+#ifdef MMMIL_SOFT_EXTENDED
+  const Extended bits = detail::SoftRoundToInteger(ScaleInSoftware(magnitude, k));
+#else
   long double s;
   {
     detail::FpuScope scope;
     s = RoundToIntegerOnFpu(ScaleByPowerOfTen(magnitude.Value(), k));
     detail::FpuScope::Keep(s);
   }
-  const Extended bits = Extended::Of(s);  // an integer below 2^64
+  const Extended bits = Extended::Of(s);
+#endif
+  // An integer below 2^64.
   if (bits.ZeroExponent()) return 0;
   return bits.significand >> (63 - (bits.BiasedExponent() - Extended::kExponentBias));
 }
@@ -244,7 +255,7 @@ std::string PictureForm(DecimalForm form, bool negative, char separator) {
 
 }  // namespace
 
-std::string RenderNumber(long double value, char separator) {
+std::string RenderNumber(Number value, char separator) {
   const Extended bits = Extended::Of(value);
   if (bits.BiasedExponent() == Extended::kExponentMask) {
     if (bits.Infinity()) return bits.Negative() ? "-INF" : "INF";
@@ -268,6 +279,6 @@ std::string RenderNumber(long double value, char separator) {
   return PictureForm(form, bits.Negative(), separator);
 }
 
-std::string RenderNumber(long double value) { return RenderNumber(value, DecimalSeparator()); }
+std::string RenderNumber(Number value) { return RenderNumber(value, DecimalSeparator()); }
 
 }  // namespace number_text

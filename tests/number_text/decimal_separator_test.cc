@@ -228,9 +228,9 @@ TEST_F(UserLocale, ProcessLocaleIsNeitherReadNorChanged) {
   ScopedEnvironment environment;
   environment.Set("LC_ALL", "C");
   const char separator = UserDecimalSeparator();
-  long double value = 0;
+  Number value{};
   const ReadError error = TryReadNumber("2.54", '.', &value);
-  const std::string text = RenderNumber(-12.5L, '.');
+  const std::string text = RenderNumber(FromLongDouble(-12.5L), '.');
   const std::string process_numeric = std::setlocale(LC_NUMERIC, nullptr);
   std::setlocale(LC_ALL, "C");
 

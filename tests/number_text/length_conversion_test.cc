@@ -82,7 +82,7 @@ constexpr Conversion kConversions[] = {
 TEST(LengthConversion, OneRoundingOfTheExactResult) {
   for (const Conversion& row : kConversions) {
     SCOPED_TRACE(row.reason);
-    long double result = 1.0L;
+    Number result = FromLongDouble(1.0L);
     const bool finite = row.to_mils ? MillimetresToMils(row.from.Value(), &result)
                                     : MilsToMillimetres(row.from.Value(), &result);
     EXPECT_EQ(finite, row.finite);

@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "extended_matchers.h"
+
 namespace number_text::detail {
 namespace {
 
@@ -147,13 +149,13 @@ TEST(SoftExtended, SameBitsAsTheX87) {
   for (int i = 0; i < 400000 && failures < 10; ++i) {
     const Extended x = RandomPattern(random);
     const Extended y = RandomPattern(random);
-    volatile long double a = x.Value();
-    volatile long double b = y.Value();
-    const Extended product = Extended::Of(a * b);
-    const Extended quotient = Extended::Of(a / b);
+    volatile long double a = HostValue(x);
+    volatile long double b = HostValue(y);
+    const Extended product = HostBits(a * b);
+    const Extended quotient = HostBits(a / b);
     long double rounded = a;
     asm("frndint" : "+t"(rounded));
-    const Extended integer = Extended::Of(rounded);
+    const Extended integer = HostBits(rounded);
     if (Hex(SoftMultiply(x, y)) != Hex(product) || Hex(SoftDivide(x, y)) != Hex(quotient) ||
         Hex(SoftRoundToInteger(x)) != Hex(integer)) {
       ++failures;
