@@ -24,6 +24,10 @@ GUI_TEST_PACKAGES=(locales xvfb xauth openbox xdotool xclip x11-utils)
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine fonts-liberation
                   xvfb openbox xdotool)
 
+# The other processors: cross compilers for 64-bit ARM and 32-bit x86,
+# qemu-user to run their tests, and GoogleTest's sources to build for them.
+CROSS_PACKAGES=(g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user googletest)
+
 ensure_packages() {
   local missing=()
   local package

@@ -49,3 +49,6 @@ done
 cmake --preset windows
 cmake --build build/windows -j"$jobs"
 ctest --test-dir build/windows --output-on-failure -j"$jobs"
+
+# The software path, and the core on 64-bit ARM and 32-bit x86 under qemu-user.
+bash scripts/test_other_paths.sh
