@@ -5,7 +5,9 @@
 // nothing here depends on or disturbs the floating-point environment: every
 // call computes with round to nearest, ties to even, at 64-bit precision, all
 // faults masked, and on return leaves the caller's control word and exception
-// flags exactly as found.
+// flags exactly as found. A number value is a Number (extended.h): long double
+// on the x87 path, the 80-bit pattern computed on in integers on the software
+// path; both give the same bits for every call.
 #pragma once
 
 #include <stdexcept>
