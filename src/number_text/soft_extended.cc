@@ -52,7 +52,8 @@ bool IsNaN(Extended x) {
 }
 
 // The NaN that an operation with a NaN operand gives, made quiet: of two, a
-// quiet one before a signalling one, else the one with the larger significand.
+// quiet one before a signalling one, else the one with the larger significand,
+// and of equal significands the positive one.
 Extended PropagateNaN(Extended x, Extended y) {
   Extended nan = IsNaN(x) ? x : y;
   if (IsNaN(x) && IsNaN(y)) {
@@ -61,7 +62,9 @@ Extended PropagateNaN(Extended x, Extended y) {
     if (x_quiet != y_quiet) {
       nan = x_quiet ? x : y;
     } else {
-      nan = y.significand > x.significand ? y : x;
+      const bool y_first = y.significand > x.significand ||
+                           (y.significand == x.significand && !y.Negative());
+      nan = y_first ? y : x;
     }
   }
   nan.significand |= kQuietBit;

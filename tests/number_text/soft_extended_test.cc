@@ -27,8 +27,9 @@ struct Operation {
   Extended product, quotient;
 };
 
-// The products and quotients were computed with exact rational arithmetic
-// and rounded to 64 bits, ties to even, on the subnormal grid below 2^-16382.
+// The finite products and quotients were computed with exact rational
+// arithmetic and rounded to 64 bits, ties to even, on the subnormal grid below
+// 2^-16382; the NaNs are those the x87 gives.
 constexpr Operation kOperations[] = {
     {"5 / 0.0254 and 5 * 0.0254",
      {0x4001, 0xA000000000000000},
@@ -65,6 +66,11 @@ constexpr Operation kOperations[] = {
      {0x0000, 0x0000000000000000},
      {0x0000, 0x0000000000000000},
      {0xFFFF, 0xC000000000000000}},
+    {"two NaNs of one significand: the positive one",
+     {0xFFFF, 0xFFFFFFFFFFFFFFFF},
+     {0x7FFF, 0xFFFFFFFFFFFFFFFF},
+     {0x7FFF, 0xFFFFFFFFFFFFFFFF},
+     {0x7FFF, 0xFFFFFFFFFFFFFFFF}},
     {"infinity by 0",
      {0x7FFF, 0x8000000000000000},
      {0x0000, 0x0000000000000000},
