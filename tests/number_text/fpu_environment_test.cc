@@ -110,6 +110,7 @@ void SetX87Flags(std::uint16_t flags) {
 }
 
 // Each of these runs x87 arithmetic inside the scope, raising flags there.
+// (The conversion by MmPerMil computes in integers and never reaches it.)
 struct X87Operation {
   const char* name;
   std::function<void()> run;
@@ -129,11 +130,6 @@ const X87Operation kX87Operations[] = {
        TryReadNumber("1E-4950", '.', &value);
      }},
     {"rendering 1E4932", [] { RenderNumber(Extended{0x7FFE, 0xD72CB2A95C7EF6CD}.Value(), '.'); }},
-    {"converting 5 mm",
-     [] {
-       long double mils;
-       MillimetresToMils(5.0L, &mils);
-     }},
 };
 
 // The flags and the control word the caller had are there again after the
