@@ -24,8 +24,7 @@ bool MillimetresToMils(Number millimetres, Number* mils) {
 }
 
 bool MilsToMillimetres(Number mils, Number* millimetres) {
-  return StoreFinite(detail::SoftMultiply(Extended::Of(mils), Extended::Of(MmPerMil)),
-                     millimetres);
+  return StoreFinite(detail::SoftMultiply(Extended::Of(mils), Extended::Of(MmPerMil)), millimetres);
 }
 
 }  // namespace number_text

@@ -62,8 +62,8 @@ Extended PropagateNaN(Extended x, Extended y) {
     if (x_quiet != y_quiet) {
       nan = x_quiet ? x : y;
     } else {
-      const bool y_first = y.significand > x.significand ||
-                           (y.significand == x.significand && !y.Negative());
+      const bool y_first =
+          y.significand > x.significand || (y.significand == x.significand && !y.Negative());
       nan = y_first ? y : x;
     }
   }

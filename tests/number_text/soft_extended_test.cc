@@ -166,9 +166,9 @@ TEST(SoftExtended, SameBitsAsTheX87) {
         Hex(SoftRoundToInteger(x)) != Hex(integer)) {
       ++failures;
       ADD_FAILURE() << Hex(x) << " and " << Hex(y) << ": x87 product " << Hex(product)
-                    << " quotient " << Hex(quotient) << " integer " << Hex(integer)
-                    << "; software " << Hex(SoftMultiply(x, y)) << ", " << Hex(SoftDivide(x, y))
-                    << ", " << Hex(SoftRoundToInteger(x));
+                    << " quotient " << Hex(quotient) << " integer " << Hex(integer) << "; software "
+                    << Hex(SoftMultiply(x, y)) << ", " << Hex(SoftDivide(x, y)) << ", "
+                    << Hex(SoftRoundToInteger(x));
     }
   }
 }
