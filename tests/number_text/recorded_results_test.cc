@@ -94,7 +94,9 @@ Extended DrawPattern(std::mt19937_64& random) {
   switch (random() % 8) {
     case 0:
       exponent = 0;
-      significand >>= 1 + random() % 64;
+      if (const auto shift = 1 + random() % 64; shift < 64) {
+        significand >>= shift;
+      }  // else a pseudo-denormal: the integer bit set under exponent 0
       break;
     case 1:
       exponent = 0x7FFF;

@@ -113,7 +113,9 @@ Extended RandomPattern(std::mt19937_64& random) {
   switch (bits % 10) {
     case 0:  // subnormal (the integer bit clear) or zero
       exponent = 0;
-      significand >>= 1 + random() % 64;
+      if (const auto shift = 1 + random() % 64; shift < 64) {
+        significand >>= shift;
+      }  // else a pseudo-denormal: the integer bit set under exponent 0
       break;
     case 1:
       exponent = 1 + static_cast<int>(random() % 70);
