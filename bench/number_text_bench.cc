@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -61,7 +62,7 @@ std::vector<std::string> MixedTexts() {
 void ReadWithReadNumber(benchmark::State& state, std::string text) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(text.data());
-    long double value = number_text::ReadNumber(text, '.');
+    number_text::Number value = number_text::ReadNumber(text, '.');
     benchmark::DoNotOptimize(value);
   }
 }
@@ -71,7 +72,7 @@ void ReadWithReadNumberThrowing(benchmark::State& state, std::string text) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(text.data());
     try {
-      long double value = number_text::ReadNumber(text, '.');
+      number_text::Number value = number_text::ReadNumber(text, '.');
       benchmark::DoNotOptimize(value);
     } catch (const number_text::EConvertError& error) {
       benchmark::DoNotOptimize(error.what());
@@ -82,7 +83,7 @@ void ReadWithReadNumberThrowing(benchmark::State& state, std::string text) {
 void ReadWithTryReadNumber(benchmark::State& state, std::string text) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(text.data());
-    long double value = 0;
+    number_text::Number value{};
     number_text::ReadError error = number_text::TryReadNumber(text, '.', &value);
     benchmark::DoNotOptimize(error);
     benchmark::DoNotOptimize(value);
@@ -104,7 +105,7 @@ void ReadMixedWithReadNumber(benchmark::State& state) {
   const std::vector<std::string> texts = MixedTexts();
   std::size_t i = 0;
   for (auto _ : state) {
-    long double value = number_text::ReadNumber(texts[i++ % texts.size()], '.');
+    number_text::Number value = number_text::ReadNumber(texts[i++ % texts.size()], '.');
     benchmark::DoNotOptimize(value);
   }
 }
@@ -118,7 +119,7 @@ void ReadMixedWithStrtold(benchmark::State& state) {
   }
 }
 
-void RenderWithRenderNumber(benchmark::State& state, long double value) {
+void RenderWithRenderNumber(benchmark::State& state, number_text::Number value) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(value);
     std::string text = number_text::RenderNumber(value, '.');
@@ -136,17 +137,29 @@ void RenderWithSnprintf(benchmark::State& state, long double value) {
   }
 }
 
+// The host's long double of a number value, for the C library (x86 only,
+// where it is the same 80-bit format).
+long double HostLongDouble(number_text::Number value) {
+  const number_text::Extended bits = number_text::Extended::Of(value);
+  long double host = 0;
+  std::memcpy(&host, &bits.significand, 8);
+  std::memcpy(reinterpret_cast<unsigned char*>(&host) + 8, &bits.sign_exponent, 2);
+  return host;
+}
+
 // Converts the mixed texts' millimetres to mils, as the converter's results.
-std::vector<long double> MixedValues() {
-  std::vector<long double> values;
+std::vector<number_text::Number> MixedValues() {
+  std::vector<number_text::Number> values;
   for (const std::string& text : MixedTexts()) {
-    values.push_back(number_text::ReadNumber(text, '.') / converter::MmPerMil);
+    number_text::Number mils{};
+    number_text::MillimetresToMils(number_text::ReadNumber(text, '.'), &mils);
+    values.push_back(mils);
   }
   return values;
 }
 
 void RenderMixedWithRenderNumber(benchmark::State& state) {
-  const std::vector<long double> values = MixedValues();
+  const std::vector<number_text::Number> values = MixedValues();
   std::size_t i = 0;
   for (auto _ : state) {
     std::string text = number_text::RenderNumber(values[i++ % values.size()], '.');
@@ -155,7 +168,8 @@ void RenderMixedWithRenderNumber(benchmark::State& state) {
 }
 
 void RenderMixedWithSnprintf(benchmark::State& state) {
-  const std::vector<long double> values = MixedValues();
+  std::vector<long double> values;
+  for (const number_text::Number value : MixedValues()) values.push_back(HostLongDouble(value));
   char buffer[64];
   std::size_t i = 0;
   for (auto _ : state) {
@@ -222,10 +236,11 @@ void Register() {
 
   for (const TextCase& c : kTexts) {
     if (std::string(c.name) == "12a") continue;
-    const long double value = number_text::ReadNumber(c.text, '.');
+    const number_text::Number value = number_text::ReadNumber(c.text, '.');
     const std::string group = std::string("render/") + c.name + "/";
     benchmark::RegisterBenchmark((group + "RenderNumber").c_str(), RenderWithRenderNumber, value);
-    benchmark::RegisterBenchmark((group + "snprintf").c_str(), RenderWithSnprintf, value);
+    benchmark::RegisterBenchmark((group + "snprintf").c_str(), RenderWithSnprintf,
+                                 HostLongDouble(value));
   }
   benchmark::RegisterBenchmark("render/mixed/RenderNumber", RenderMixedWithRenderNumber);
   benchmark::RegisterBenchmark("render/mixed/snprintf", RenderMixedWithSnprintf);

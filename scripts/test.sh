@@ -67,7 +67,7 @@ test_preset() {
 # scratch directory, never into the seed corpus.
 run_fuzz_targets() {
   local target work log
-  for target in number_text converter; do
+  for target in number_text converter soft_extended; do
     work="build/fuzz/regression/$target"
     log="build/fuzz/$target.log"
     rm -rf "$work"
@@ -105,3 +105,7 @@ stage windows-tests test_preset ci-windows
 # installed metadata, the program from each package on its own X server).
 stage packages-build bash scripts/package.sh
 stage packages-tests bash tests/packaging/test_packages.sh
+
+# The software path on x86-64, and the core on 64-bit ARM and 32-bit x86
+# under qemu-user.
+stage other-paths bash scripts/test_other_paths.sh

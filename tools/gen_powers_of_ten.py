@@ -28,12 +28,11 @@ def nearest_extended(n: int) -> tuple[int, int]:
 
 
 def table(name: str, powers: list[int]) -> str:
-    """Rows of hexadecimal literals: exact, since each significand has 64 bits."""
+    """Rows of bit patterns: the exponent word, then the 64-bit significand."""
     rows = []
     for k in powers:
         exponent, significand = nearest_extended(10**k)
-        power = exponent - 16383 - 63
-        rows.append(f"    0x{significand:016X}p{power:+d}L,  // 10^{k}: {exponent:04X} {significand:016X}")
+        rows.append(f"    {{0x{exponent:04X}, 0x{significand:016X}}},  // 10^{k}")
     return f"// {name}\n" + "\n".join(rows) + "\n"
 
 

@@ -1,7 +1,5 @@
 #include "converter/converter.h"
 
-#include <cmath>
-
 #include "number_text/number_text.h"
 
 namespace converter {
@@ -13,15 +11,17 @@ enum class Direction { kMmToMil, kMilToMm };
 // fails. A rejected text is ordinary input (every keystroke can make one), so
 // this path throws nothing.
 bool Convert(const std::string& source, char separator, Direction direction, std::string* result) {
-  long double value;
+  number_text::Number value;
   if (number_text::TryReadNumber(source, separator, &value) != number_text::ReadError::kNone) {
     return false;
   }
   // mm / MmPerMil overflows above about 3.02e4930 mm; the product can only
   // underflow, which is silent.
-  const long double converted =
-      direction == Direction::kMmToMil ? value / MmPerMil : value * MmPerMil;
-  if (!std::isfinite(converted)) return false;
+  number_text::Number converted;
+  if (!(direction == Direction::kMmToMil ? number_text::MillimetresToMils(value, &converted)
+                                         : number_text::MilsToMillimetres(value, &converted))) {
+    return false;
+  }
   *result = number_text::RenderNumber(converted, separator);
   return true;
 }

@@ -15,11 +15,12 @@
 #include <string>
 #include <string_view>
 
+#include "number_text/number_text.h"
+
 namespace converter {
 
-// 0.0254 mm per mil, the nearest 80-bit value: exponent word 3FF9,
-// significand D013A92A30553261 (written exactly as a hexadecimal literal).
-inline constexpr long double MmPerMil = 0xD013A92A30553261p-69L;
+// 0.0254 mm per mil, the nearest number value; the number core converts by it.
+using number_text::MmPerMil;
 
 inline constexpr std::string_view kMmErrorText = "mm hiba!";
 inline constexpr std::string_view kMilErrorText = "mil hiba!";

@@ -11,10 +11,9 @@
 #include <cstdint>
 
 #include "number_text/extended.h"
+#include "number_text/wide_integer.h"
 
 namespace number_text::detail {
-
-using uint128 = unsigned __int128;
 
 struct BinaryValue {
   std::uint64_t significand = 0;  // top bit set
@@ -31,14 +30,14 @@ inline bool RoundsUp(std::uint64_t significand, std::uint64_t rest, std::uint64_
 }
 
 // x * 2^exponent, x != 0, rounded to 64 significant bits.
-inline BinaryValue Round(uint128 x, int exponent) {
-  const auto high = static_cast<std::uint64_t>(x >> 64);
-  const auto low = static_cast<std::uint64_t>(x);
+inline BinaryValue Round(Uint128 x, int exponent) {
+  const std::uint64_t high = x.high;
+  const std::uint64_t low = x.low;
   if (high == 0) {
-    const int shift = __builtin_clzll(low);
+    const int shift = LeadingZeros(low);
     return {low << shift, exponent - shift};
   }
-  const int dropped = 64 - __builtin_clzll(high);  // 1 to 64 bits below the significand
+  const int dropped = 64 - LeadingZeros(high);  // 1 to 64 bits below the significand
   std::uint64_t significand;
   std::uint64_t rest;
   std::uint64_t half;
@@ -61,7 +60,7 @@ inline BinaryValue Round(uint128 x, int exponent) {
 
 // The exact value of an integer x != 0.
 inline BinaryValue FromInteger(std::uint64_t x) {
-  const int shift = __builtin_clzll(x);
+  const int shift = LeadingZeros(x);
   return {x << shift, -shift};
 }
 
@@ -72,7 +71,7 @@ inline BinaryValue FromExtended(Extended x) {
 
 // a * b, rounded.
 inline BinaryValue Multiply(BinaryValue a, BinaryValue b) {
-  return Round(uint128{a.significand} * b.significand, a.exponent + b.exponent);
+  return Round(detail::Multiply(a.significand, b.significand), a.exponent + b.exponent);
 }
 
 // The 80-bit value of v with the given sign; v must lie in the normal range.

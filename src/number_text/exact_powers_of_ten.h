@@ -26,14 +26,14 @@ static_assert(kPowersOfFive[27] == 7450580596923828125u);  // below 2^63
 // value * 10^m for 0 <= m <= 27: value * 5^m exactly in 128 bits (5^m < 2^63),
 // then one rounding.
 inline BinaryValue MultiplyByExactPowerOfTen(BinaryValue value, int m) {
-  return Round(uint128{value.significand} * kPowersOfFive[m], value.exponent + m);
+  return Round(Multiply(value.significand, kPowersOfFive[m]), value.exponent + m);
 }
 
 // floor(2^shift / 5^m) for m = 1 .. kExactPowerLimit, with shift chosen so that
 // the reciprocal has exactly 128 bits: shift = 127 + bit length of 5^m. Long
 // division of 2^shift by 5^m, at compile time.
 struct Reciprocal {
-  uint128 value;
+  Uint128 value;
   int shift;
 };
 
@@ -42,14 +42,14 @@ constexpr Reciprocal ReciprocalOfPowerOfFive(int m) {
   int length = 0;
   for (std::uint64_t d = divisor; d != 0; d >>= 1) ++length;
   const int shift = 127 + length;
-  uint128 quotient = 0;
+  Uint128 quotient;
   std::uint64_t remainder = 0;  // below the divisor, so below 2^63
   for (int bit = shift; bit >= 0; --bit) {
     remainder = remainder * 2 + (bit == shift ? 1 : 0);
-    quotient <<= 1;  // the quotient is below 2^128: only zeros leave at the top
+    quotient = ShiftLeft(quotient, 1);  // the quotient is below 2^128: only zeros leave
     if (remainder >= divisor) {
       remainder -= divisor;
-      quotient |= 1;
+      quotient.low |= 1;
     }
   }
   return {quotient, shift};
@@ -63,8 +63,7 @@ inline constexpr auto kReciprocals = [] {
 
 // 2^130 / 5 = 0.8 * 2^128 = 0xCCCC...CC.CC...
 static_assert(kReciprocals[1].shift == 130 &&
-              kReciprocals[1].value ==
-                  ((uint128{0xCCCCCCCCCCCCCCCC} << 64) | uint128{0xCCCCCCCCCCCCCCCC}));
+              kReciprocals[1].value == Uint128{0xCCCCCCCCCCCCCCCC, 0xCCCCCCCCCCCCCCCC});
 
 // A 192-bit integer, high word first.
 struct Wide {
@@ -73,13 +72,12 @@ struct Wide {
 
 // a * b. Kept in 64-bit words: GCC spills 128-bit sums of 128-bit products
 // to the stack.
-inline Wide MultiplyWide(std::uint64_t a, uint128 b) {
-  const uint128 low = uint128{a} * static_cast<std::uint64_t>(b);
-  const uint128 high = uint128{a} * static_cast<std::uint64_t>(b >> 64);
+inline Wide MultiplyWide(std::uint64_t a, Uint128 b) {
+  const Uint128 low = Multiply(a, b.low);
+  const Uint128 high = Multiply(a, b.high);
   std::uint64_t middle;
-  const bool carry = __builtin_add_overflow(static_cast<std::uint64_t>(low >> 64),
-                                            static_cast<std::uint64_t>(high), &middle);
-  return {static_cast<std::uint64_t>(high >> 64) + carry, middle, static_cast<std::uint64_t>(low)};
+  const bool carry = __builtin_add_overflow(low.high, high.low, &middle);
+  return {high.high + carry, middle, low.low};
 }
 
 // value / 10^m for 1 <= m <= kExactPowerLimit, one rounding of the exact quotient.

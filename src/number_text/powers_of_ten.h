@@ -34,8 +34,12 @@ Extended LargePowerOfTen(int index);
 // m = |n| and op multiplication for n > 0, division for n < 0. Each step is one
 // operation rounded to nearest, ties to even; results below the normal range
 // become subnormal or zero, results above it infinity (the caller sees the
-// overflow in the result). Must run under detail::FpuScope.
-long double ScaleByPowerOfTen(long double value, std::int64_t n);
+// overflow in the result). On the x87 path it must run under
+// detail::FpuScope.
+Number ScaleByPowerOfTen(Number value, std::int64_t n);
+// The same in integers (soft_extended.h), on any path: what ScaleByPowerOfTen
+// is on the software path.
+Extended ScaleInSoftware(Extended value, std::int64_t n);
 
 // Up to this power, 10^n = 5^n * 2^n is exact in 80 bits (5^27 < 2^64 < 5^28).
 inline constexpr int kExactPowers = detail::kExactPowerLimit;

@@ -14,15 +14,18 @@
 #include <cstring>
 
 #include "number_text/binary_value.h"
-#include "number_text/fpu_scope.h"
 #include "number_text/number_text.h"
 #include "number_text/powers_of_ten.h"
+#ifdef MMMIL_SOFT_EXTENDED
+#include "number_text/soft_extended.h"
+#else
+#include "number_text/fpu_scope.h"
+#endif
 
 namespace number_text {
 namespace {
 
 using detail::BinaryValue;
-using detail::uint128;
 
 // The syntax elements of an accepted text.
 struct DecimalText {
@@ -246,7 +249,7 @@ inline __attribute__((always_inline)) BinaryValue AddDigit(BinaryValue a, unsign
   if (__builtin_add_overflow(a.significand, kDigitIncrement[e][digit][a.significand & 1], &sum))
       [[unlikely]] {
     // The sum carried out of 64 bits: round the exact sum once instead.
-    return detail::Round((uint128{a.significand} << e) + digit, 0);
+    return detail::Round(detail::Add(detail::ShiftLeft({0, a.significand}, e), digit), 0);
   }
   return {sum, e};
 }
@@ -284,16 +287,21 @@ inline __attribute__((always_inline)) ReadError Accumulate(std::uint64_t exact, 
   return ReadError::kNone;
 }
 
-// Writes the bits of x into *value with integer stores: going through the
-// floating-point unit would cost a load and a store for nothing.
-void Store(Extended x, long double* value) {
+// Writes the bits of x into *value. On the x87 path with integer stores:
+// going through the floating-point unit would cost a load and a store for
+// nothing.
+void Store(Extended x, Number* value) {
+#ifdef MMMIL_SOFT_EXTENDED
+  *value = x.Value();
+#else
   auto* bytes = reinterpret_cast<unsigned char*>(value);
   std::memcpy(bytes, &x.significand, sizeof x.significand);
   std::memcpy(bytes + sizeof x.significand, &x.sign_exponent, sizeof x.sign_exponent);
+#endif
 }
 
 // Stores a zero with the text's sign: zero times any power of ten stays zero.
-ReadError StoreZero(bool negative, long double* value) {
+ReadError StoreZero(bool negative, Number* value) {
   Store({negative ? Extended::kSignBit : std::uint16_t{0}, 0}, value);
   return ReadError::kNone;
 }
@@ -302,7 +310,7 @@ ReadError StoreZero(bool negative, long double* value) {
 // beyond the range. Integers where they can give the result, the
 // floating-point unit for the rest.
 __attribute__((noinline)) ReadError ScaleAccumulated(BinaryValue a, std::int64_t scale,
-                                                     bool negative, long double* value) {
+                                                     bool negative, Number* value) {
   BinaryValue scaled;
   if (scale >= -kExactPowers && ScaleInIntegers(a, static_cast<int>(scale), &scaled)) {
     // Only multiplications can leave the range, and only upwards.
@@ -311,18 +319,25 @@ __attribute__((noinline)) ReadError ScaleAccumulated(BinaryValue a, std::int64_t
     return ReadError::kNone;
   }
 
+#ifdef MMMIL_SOFT_EXTENDED
+  Extended v = ScaleInSoftware(detail::ToExtended(a, false), scale);
+  if (v.BiasedExponent() == Extended::kExponentMask) return ReadError::kOverflow;
+  if (negative) v.sign_exponent |= Extended::kSignBit;
+  Store(v, value);
+#else
   detail::FpuScope scope;
   long double v = ScaleByPowerOfTen(detail::ToExtended(a, false).Value(), scale);
   if (std::isinf(v)) return ReadError::kOverflow;
   if (negative) v = -v;
   detail::FpuScope::Keep(v);
   *value = v;
+#endif
   return ReadError::kNone;
 }
 
 // The same, with the common case of an exact power of ten taken here.
 inline __attribute__((always_inline)) ReadError Scale(BinaryValue a, std::int64_t scale,
-                                                      bool negative, long double* value) {
+                                                      bool negative, Number* value) {
   if (scale < 0) {
     if (scale < -kExactPowers || !detail::DivideByExactPowerOfTen(a, static_cast<int>(-scale), &a))
         [[unlikely]] {
@@ -342,7 +357,7 @@ inline __attribute__((always_inline)) ReadError Scale(BinaryValue a, std::int64_
 }
 
 // The value of an accepted text by the whole rule.
-__attribute__((noinline)) ReadError ComputeValue(const DecimalText& text, long double* value) {
+__attribute__((noinline)) ReadError ComputeValue(const DecimalText& text, Number* value) {
   std::string_view integer = text.integer_digits;
   std::string_view fraction = text.fraction_digits;
   const std::size_t from_integer = std::min(integer.size(), kSafeDigits);
@@ -366,7 +381,7 @@ __attribute__((noinline)) ReadError ComputeValue(const DecimalText& text, long d
 
 // Any text, by the two stages.
 __attribute__((noinline)) ReadError ReadAnyText(std::string_view text, char separator,
-                                                long double* value) {
+                                                Number* value) {
   DecimalText parsed;
   if (const ReadError error = ParseSyntax(text, separator, &parsed); error != ReadError::kNone) {
     return error;
@@ -378,7 +393,7 @@ __attribute__((noinline)) ReadError ReadAnyText(std::string_view text, char sepa
 // value of the digits before.
 __attribute__((noinline)) ReadError ReadLongFraction(std::uint64_t exact, const char* digits,
                                                      const char* end, std::int64_t scale,
-                                                     bool negative, long double* value) {
+                                                     bool negative, Number* value) {
   const auto digit = [digits](std::size_t i) { return static_cast<unsigned>(digits[i] - '0'); };
   BinaryValue a;
   bool zero;
@@ -399,7 +414,7 @@ __attribute__((noinline)) ReadError ReadLongFraction(std::uint64_t exact, const 
 // are taken in ParseSyntax's order, so a text read here reads alike there.
 // Every other form goes to ReadAnyText. The rarer cases leave by tail calls,
 // with everything they need in argument registers.
-ReadError TryReadNumber(std::string_view text, char separator, long double* value) {
+ReadError TryReadNumber(std::string_view text, char separator, Number* value) {
   const char* const begin = text.data();
   const char* const end = begin + text.size();
   const char* p = begin;

@@ -16,14 +16,16 @@
 #include <cstring>
 
 #include "number_text/binary_value.h"
-#include "number_text/fpu_scope.h"
 #include "number_text/number_text.h"
 #include "number_text/powers_of_ten.h"
+#ifdef MMMIL_SOFT_EXTENDED
+#include "number_text/soft_extended.h"
+#else
+#include "number_text/fpu_scope.h"
+#endif
 
 namespace number_text {
 namespace {
-
-using detail::uint128;
 
 constexpr int kFormDigits = 18;
 constexpr int kGeneralFormDigits = 15;
@@ -43,10 +45,12 @@ struct DecimalForm {
   int exponent = 0;          // E
 };
 
+#ifndef MMMIL_SOFT_EXTENDED
 long double RoundToIntegerOnFpu(long double x) {  // ties to even, under FpuScope
   asm("frndint" : "+t"(x));
   return x;
 }
+#endif
 
 // magnitude * 10^k rounded to 64 bits, then to an integer, ties to even, for
 // the k that no exact power of ten serves: from about 10^45 up through the
@@ -57,13 +61,18 @@ long double RoundToIntegerOnFpu(long double x) {  // ties to even, under FpuScop
   if (ScaleInIntegers(detail::FromExtended(magnitude), k, &scaled)) {
     return detail::RoundToInteger(scaled);
   }
+#ifdef MMMIL_SOFT_EXTENDED
+  const Extended bits = detail::SoftRoundToInteger(ScaleInSoftware(magnitude, k));
+#else
   long double s;
   {
     detail::FpuScope scope;
     s = RoundToIntegerOnFpu(ScaleByPowerOfTen(magnitude.Value(), k));
     detail::FpuScope::Keep(s);
   }
-  const Extended bits = Extended::Of(s);  // an integer below 2^64
+  const Extended bits = Extended::Of(s);
+#endif
+  // An integer below 2^64.
   if (bits.ZeroExponent()) return 0;
   return bits.significand >> (63 - (bits.BiasedExponent() - Extended::kExponentBias));
 }
@@ -182,8 +191,14 @@ constexpr auto kDivisors = [] {
     const std::uint64_t power = kPowersOfTen[n];
     int l = 0;
     while ((std::uint64_t{1} << l) < power) ++l;
-    const uint128 numerator = uint128{1} << (kDividendBits + l);
-    table[n] = {static_cast<std::uint64_t>((numerator - 1) / power + 1), kDividendBits + l};
+    // 2^(60 + l) - 1, and its quotient by 10^n (below 2^64: 2^l < 2 * 10^n).
+    const detail::Uint128 numerator = detail::ShiftLeft({0, 1}, kDividendBits + l);
+    const detail::Uint128 numerator_less_one =
+        numerator.low != 0 ? detail::Uint128{numerator.high, numerator.low - 1}
+                           : detail::Uint128{numerator.high - 1, ~std::uint64_t{0}};
+    std::uint64_t remainder = 0;
+    table[n] = {detail::portable::Divide(numerator_less_one, power, &remainder) + 1,
+                kDividendBits + l};
   }
   return table;
 }();
@@ -194,8 +209,8 @@ constexpr auto kDivisors = [] {
 std::uint64_t RoundAt(std::uint64_t digits, int p) {
   const int dropped = kFormDigits - p;
   const Divisor& divisor = kDivisors[dropped];
-  const auto kept =
-      static_cast<std::uint64_t>((uint128{digits} * divisor.multiplier) >> divisor.shift);
+  const std::uint64_t kept =
+      detail::ShiftRight(detail::Multiply(digits, divisor.multiplier), divisor.shift).low;
   const std::uint64_t rest = digits - kept * kPowersOfTen[dropped];
   return kept + (rest >= kPowersOfTen[dropped] / 2 ? 1 : 0);
 }
@@ -297,7 +312,7 @@ std::string PictureForm(DecimalForm form, bool negative, char separator) {
 
 }  // namespace
 
-std::string RenderNumber(long double value, char separator) {
+std::string RenderNumber(Number value, char separator) {
   const Extended bits = Extended::Of(value);
   if (bits.BiasedExponent() == Extended::kExponentMask) {
     if (bits.Infinity()) return bits.Negative() ? "-INF" : "INF";

@@ -244,6 +244,43 @@ TEST_P(ConverterTest, EscapeRequestsTheEndAndWithholdsNothing) {
   EXPECT_EQ(mm.Text(), S("2.54"));
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// The conversion gives the same texts whatever x87 control word the caller
+// left: here 53-bit precision and rounding upward, under which a quotient
+// computed by the caller's x87 would lose its last bits.
+TEST_P(ConverterTest, TextsDoNotDependOnTheCallersControlWord) {
+  const Typed cases[] = {
+      // Rounded to 53 bits the quotient shows ...560.00.
+      {"16265689700432462.28", "640381484268994578.00"},
+      {"5", "196.85"},
+      {"1e5", "3937007.87"},
+      {"3E4930", "1.18110236220472E4932"},
+      {"3.1E4930", "mm hiba!"},
+  };
+  Start();
+  std::uint16_t original;
+  asm volatile("fnstcw %0" : "=m"(original));
+  const std::uint16_t changed = 0x0A7F;  // all faults masked, 53-bit, upward
+  for (const Typed& row : cases) {
+    SCOPED_TRACE(row.mm_text);
+    asm volatile("fldcw %0" : : "m"(changed));
+    mm.UserEdit(S(row.mm_text));
+    std::uint16_t after;
+    asm volatile("fnstcw %0" : "=m"(after));
+    asm volatile("fldcw %0" : : "m"(original));
+    EXPECT_EQ(mil.Text(), S(row.mil_text));
+    EXPECT_EQ(after, changed);
+  }
+  // The product back is one rounding away from the millimetres typed.
+  converter.Edit_milEnter();
+  asm volatile("fldcw %0" : : "m"(changed));
+  mil.UserEdit("640381484268994578");
+  const std::string millimetres = mm.Text();
+  asm volatile("fldcw %0" : : "m"(original));
+  EXPECT_EQ(millimetres, S("16265689700432462.30"));
+}
+#endif
+
 // A field whose setter fails after replacing its text: the handler still ends
 // normally, with the error text in place.
 TEST_P(ConverterTest, FailureWhileSettingShowsTheErrorText) {
@@ -266,8 +303,11 @@ INSTANTIATE_TEST_SUITE_P(Separators, ConverterTest, testing::Values('.', ','),
 
 TEST(MmPerMil, IsTheNearestValueOf0_0254) {
   EXPECT_TRUE(number_text::SameBits(MmPerMil, number_text::Extended{0x3FF9, 0xD013A92A30553261}));
+#ifndef MMMIL_SOFT_EXTENDED
+  // In memory as the x87 holds it, low byte first.
   const unsigned char expected[10] = {0x61, 0x32, 0x55, 0x30, 0x2A, 0xA9, 0x13, 0xD0, 0xF9, 0x3F};
   EXPECT_EQ(std::memcmp(&MmPerMil, expected, sizeof expected), 0);
+#endif
   EXPECT_TRUE(number_text::SameBits(MmPerMil, std::strtold("0.0254", nullptr)));
 }
 

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "extended_matchers.h"
+#ifndef MMMIL_SOFT_EXTENDED
 #include "number_text/fpu_scope.h"
+#endif
 
 namespace number_text {
 namespace {
@@ -55,28 +57,37 @@ struct ScaleCase {
   std::optional<Extended> expected;  // none: positive, checked by sign
 };
 
+// ScaleByPowerOfTen as reading and rendering call it: on the x87 path under
+// FpuScope.
+Number Scale(Number value, std::int64_t n) {
+#ifdef MMMIL_SOFT_EXTENDED
+  return ScaleByPowerOfTen(value, n);
+#else
+  long double result;
+  detail::FpuScope scope;
+  result = ScaleByPowerOfTen(value, n);
+  detail::FpuScope::Keep(result);
+  return result;
+#endif
+}
+
 TEST(PowersOfTen, ScaleStepsAndLimits) {
   const long double inf = std::numeric_limits<long double>::infinity();
   const ScaleCase cases[] = {
-      {"n = 0 is the value itself", 3.0L, 0, Extended::Of(3.0L)},
-      {"one small step", 25.0L, 2, Extended::Of(2500.0L)},
+      {"n = 0 is the value itself", 3.0L, 0, HostBits(3.0L)},
+      {"one small step", 25.0L, 2, HostBits(2500.0L)},
       {"small, middle and large", 1.0L, 4932, Extended{0x7FFE, 0xD72CB2A95C7EF6CD}},
       {"divisions", 1.0L, -30, Extended{0x3F9B, 0xA2425FF75E14FC31}},
-      {"overflow is infinity", 10.0L, 4932, Extended::Of(inf)},
-      {"5120 or more upward: infinity", 0.0L, 5120, Extended::Of(inf)},
-      {"5120 or more downward: zero", 1e4000L, -5120, Extended::Of(0.0L)},
+      {"overflow is infinity", 10.0L, 4932, HostBits(inf)},
+      {"5120 or more upward: infinity", 0.0L, 5120, HostBits(inf)},
+      {"5120 or more downward: zero", 1e4000L, -5120, HostBits(0.0L)},
       {"just inside the limit", 1e4000L, -5119, std::nullopt},
   };
   for (const ScaleCase& row : cases) {
     SCOPED_TRACE(row.reason);
-    long double result;
-    {
-      detail::FpuScope scope;
-      result = ScaleByPowerOfTen(row.value, row.n);
-      detail::FpuScope::Keep(result);
-    }
+    const Number result = Scale(FromLongDouble(row.value), row.n);
     if (!row.expected) {
-      EXPECT_GT(result, 0.0L);
+      EXPECT_GT(ToLongDouble(result), 0.0L);
     } else {
       EXPECT_TRUE(SameBits(result, *row.expected));
     }
@@ -109,15 +120,10 @@ TEST(PowersOfTen, IntegerScalingMatchesTheFpu) {
 
     detail::BinaryValue scaled;
     if (!ScaleInIntegers(value, n, &scaled)) continue;  // undecided: about never
-    long double on_fpu;
-    {
-      detail::FpuScope scope;
-      on_fpu = ScaleByPowerOfTen(detail::ToExtended(value, false).Value(), n);
-      detail::FpuScope::Keep(on_fpu);
-    }
+    const Number on_fpu = Scale(detail::ToExtended(value, false).Value(), n);
     SCOPED_TRACE(testing::Message()
                  << std::hex << significand << std::dec << " * 2^" << exponent << " * 10^" << n);
-    ASSERT_TRUE(SameBits(detail::ToExtended(scaled, false).Value(), on_fpu));
+    ASSERT_TRUE(SameBits(on_fpu, detail::ToExtended(scaled, false)));
     ++checked;
   }
   EXPECT_GT(checked, 19900);

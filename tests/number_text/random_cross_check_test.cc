@@ -17,14 +17,15 @@
 #include <string>
 
 #include "extended_matchers.h"
-#include "number_text/fpu_scope.h"
 #include "number_text/number_text.h"
+#ifdef MMMIL_HOST_LONG_DOUBLE_IS_X87
+#include "number_text/fpu_scope.h"
+#endif
 #include "number_text/powers_of_ten.h"
 
 namespace number_text {
 namespace {
 
-using u128 = unsigned __int128;
 
 // Deterministic draws: std::mt19937_64 is specified bit for bit; the
 // distributions of <random> are not, so ranges are drawn by hand.
@@ -155,14 +156,14 @@ TEST_P(ReadNumberCrossCheck, NearestValueDomainMatchesStrtold) {
     SCOPED_TRACE(testing::Message() << "'" << row.text << "' = " << row.plain);
     const long double expected = nearest(row.plain);
 
-    long double value = 0;
+    Number value{};
     ASSERT_EQ(TryReadNumber(row.text, separator, &value), ReadError::kNone);
     ASSERT_TRUE(SameBits(value, expected));
     ASSERT_TRUE(SameBits(ReadNumber(row.text, separator), expected));
 
     // The other point character: the same value without a separator, a
     // rejection with one.
-    long double under_other = 0;
+    Number under_other{};
     const ReadError other_error = TryReadNumber(row.text, other, &under_other);
     if (row.text.find(separator) == std::string::npos) {
       ASSERT_EQ(other_error, ReadError::kNone);
@@ -182,7 +183,9 @@ INSTANTIATE_TEST_SUITE_P(Separators, ReadNumberCrossCheck, testing::Values('.', 
 // Reading beyond the nearest-value domain, against the reading rule carried
 // out literally on the x87 unit: A := A * 10 + d in long double arithmetic,
 // one rounding each, then the table steps. The unit does the rounding, so
-// this shares none of the integer arithmetic that reads such texts.
+// this shares none of the integer arithmetic that reads such texts. Only
+// where the host has the x87.
+#ifdef MMMIL_HOST_LONG_DOUBLE_IS_X87
 
 long double LiteralRead(bool negative, const std::string& digits, int scale) {
   long double a = 0;
@@ -197,9 +200,9 @@ long double LiteralRead(bool negative, const std::string& digits, int scale) {
     const auto step = [&v, scale](long double power) { v = scale < 0 ? v / power : v * power; };
     v = a;
     if (scale != 0) {
-      step(SmallPowerOfTen(m % kSmallPowers).Value());
-      if ((m / 32) % 16 != 0) step(MiddlePowerOfTen((m / 32) % 16).Value());
-      if (m / 512 != 0) step(LargePowerOfTen(m / 512).Value());
+      step(HostValue(SmallPowerOfTen(m % kSmallPowers)));
+      if ((m / 32) % 16 != 0) step(HostValue(MiddlePowerOfTen((m / 32) % 16)));
+      if (m / 512 != 0) step(HostValue(LargePowerOfTen(m / 512)));
     }
     detail::FpuScope::Keep(v);
   }
@@ -235,11 +238,17 @@ TEST(ReadNumberCrossCheck, LongDigitStringsFollowTheRoundedAccumulation) {
     }
     SCOPED_TRACE(testing::Message() << "'" << text << "'");
 
-    long double value = 0;
+    Number value{};
     ASSERT_EQ(TryReadNumber(text, '.', &value), ReadError::kNone);
     ASSERT_TRUE(SameBits(value, LiteralRead(negative, digits, scale)));
   }
 }
+#endif
+
+// The exact oracle of rendering computes in the compiler's 128-bit integers;
+// 32-bit targets have none, and check rendering by the tables alone.
+#ifdef __SIZEOF_INT128__
+__extension__ using u128 = unsigned __int128;
 
 // ---------------------------------------------------------------------------
 // Rendering against an exact integer recomputation.
@@ -260,12 +269,10 @@ struct Fields {
 };
 
 Fields Decode(long double value) {
-  unsigned char bytes[10];
-  std::memcpy(bytes, &value, sizeof bytes);
+  const Extended bits = HostBits(value);
   Fields fields{};
-  std::uint16_t top;
-  std::memcpy(&fields.significand, bytes, 8);
-  std::memcpy(&top, bytes + 8, 2);
+  const std::uint16_t top = bits.sign_exponent;
+  fields.significand = bits.significand;
   fields.negative = (top >> 15) != 0;
   fields.exponent = (top & 0x7FFF) - 16383;
   return fields;
@@ -439,13 +446,8 @@ TEST(RenderNumberOracle, IntegerDigitsOfPowersOfTwo) {
 }
 
 long double FromFields(bool negative, int exponent, std::uint64_t significand) {
-  unsigned char bytes[sizeof(long double)] = {};
   const auto top = static_cast<std::uint16_t>((negative ? 0x8000 : 0) | (exponent + 16383));
-  std::memcpy(bytes, &significand, 8);
-  std::memcpy(bytes + 8, &top, 2);
-  long double value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
+  return HostValue(Extended{top, significand});
 }
 
 // value moved by |units| units in the last place, away from zero when units is
@@ -504,11 +506,12 @@ TEST(RenderNumberCrossCheck, MatchesExactRecomputation) {
     const long double value = DrawRenderValue(draw, nearest);
     if (!InOracleDomain(value)) continue;
     const char separator = checked % 2 == 0 ? '.' : ',';
-    SCOPED_TRACE(Describe(value));
-    ASSERT_EQ(RenderNumber(value, separator), ExpectedText(value, separator));
+    SCOPED_TRACE(Describe(FromLongDouble(value)));
+    ASSERT_EQ(RenderNumber(FromLongDouble(value), separator), ExpectedText(value, separator));
     ++checked;
   }
 }
+#endif  // __SIZEOF_INT128__
 
 }  // namespace
 }  // namespace number_text

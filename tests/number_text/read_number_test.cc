@@ -23,7 +23,7 @@ ReadCase Accepts(const char* reason, std::string text, Extended value) {
   return {reason, std::move(text), ReadError::kNone, value};
 }
 ReadCase Accepts(const char* reason, std::string text, long double value) {
-  return Accepts(reason, std::move(text), Extended::Of(value));
+  return Accepts(reason, std::move(text), HostBits(value));
 }
 ReadCase Rejects(const char* reason, std::string text, ReadError error) {
   return {reason, std::move(text), error, {}};
@@ -123,7 +123,7 @@ TEST_P(ReadNumberTable, EveryRow) {
   for (const ReadCase& row : Cases()) {
     const std::string text = Spell(row.text, separator);
     SCOPED_TRACE(testing::Message() << row.reason << ": '" << text << "'");
-    long double value = 0;
+    Number value{};
     const ReadError error = TryReadNumber(text, separator, &value);
     EXPECT_EQ(error, row.error);
     if (row.error == ReadError::kNone && error == ReadError::kNone) {
@@ -143,9 +143,11 @@ TEST_P(ReadNumberTable, MinusNegatesExactly) {
     if (text[start] == '-' || text[start] == '+') continue;
     text.insert(start, 1, '-');
     SCOPED_TRACE(text);
-    long double value = 0;
+    Number value{};
     ASSERT_EQ(TryReadNumber(text, separator, &value), ReadError::kNone);
-    EXPECT_TRUE(SameBits(value, -row.value.Value()));
+    Extended negated = row.value;
+    negated.sign_exponent ^= Extended::kSignBit;
+    EXPECT_TRUE(SameBits(value, negated));
   }
 }
 
@@ -167,30 +169,29 @@ TEST(ReadNumberLongTexts, AccumulationAndScaleLimits) {
   const std::string z4000(4000, '0');
   const std::vector<LongCase> cases = {
       {"1, separator, 4932 zeros: exactly 1", "1." + std::string(4932, '0'), ReadError::kNone,
-       Extended::Of(1.0L)},
-      {"4933 zeros: A overflows", "1." + std::string(4933, '0'), ReadError::kOverflow,
-       std::nullopt},
+       HostBits(1.0L)},
+      {"4933 zeros: A overflows", "1." + std::string(4933, '0'), ReadError::kOverflow, std::nullopt},
       {"5000 zeros then 1: zero", "0." + std::string(5000, '0') + "1", ReadError::kNone,
-       Extended::Of(0.0L)},
+       HostBits(0.0L)},
       {"10^4000 / 10^4000 is not 1", "1" + z4000 + "E-4000", ReadError::kNone,
        Extended{0x3FFE, 0xFFFFFFFFFFFFFFFB}},
       {"scale -5119 still divides", "1" + z4000 + "." + std::string(120, '0') + "E-4999",
        ReadError::kNone, std::nullopt},
       {"scale -5120 is zero, whatever A", "1" + z4000 + "." + std::string(121, '0') + "E-4999",
-       ReadError::kNone, Extended::Of(0.0L)},
+       ReadError::kNone, HostBits(0.0L)},
       {"negative zero beyond the scale limit",
        "-1" + z4000 + "." + std::string(130, '0') + "E-4999", ReadError::kNone,
-       Extended::Of(-0.0L)},
+       HostBits(-0.0L)},
   };
   for (const LongCase& row : cases) {
     SCOPED_TRACE(row.reason);
-    long double value = 0;
+    Number value{};
     ASSERT_EQ(TryReadNumber(row.text, '.', &value), row.error);
     if (row.error != ReadError::kNone) continue;
     if (!row.value) {
       // 10^4120 / 10^5119 through the tables: about 1e-999, not zero.
-      EXPECT_GT(value, 0.9e-999L);
-      EXPECT_LT(value, 1.1e-999L);
+      EXPECT_GT(ToLongDouble(value), 0.9e-999L);
+      EXPECT_LT(ToLongDouble(value), 1.1e-999L);
     } else {
       EXPECT_TRUE(SameBits(value, *row.value));
     }
@@ -199,7 +200,7 @@ TEST(ReadNumberLongTexts, AccumulationAndScaleLimits) {
 
 TEST(ReadNumberLongTexts, MillionCharacterTexts) {
   const std::string million(1'000'000, '1');
-  long double value = 0;
+  Number value{};
   EXPECT_EQ(TryReadNumber(million, '.', &value), ReadError::kOverflow);
   EXPECT_EQ(TryReadNumber(million + "x", '.', &value), ReadError::kUnexpectedChar);
   EXPECT_EQ(TryReadNumber(std::string(1'000'000, 'x'), '.', &value), ReadError::kNoMantissa);
@@ -233,7 +234,7 @@ TEST(ReadNumberErrors, ThrowingReadAgreesWithTryRead) {
 }
 
 TEST(ReadNumberErrors, NulEndsTheText) {
-  long double value = 0;
+  Number value{};
   EXPECT_EQ(TryReadNumber(std::string_view("12\0x", 4), '.', &value), ReadError::kNone);
   EXPECT_TRUE(SameBits(value, 12.0L));
   EXPECT_EQ(TryReadNumber(std::string_view("\0"

@@ -16,8 +16,10 @@ namespace {
 long double Nearest(const char* decimal) { return std::strtold(decimal, nullptr); }
 
 struct RenderCase {
+  RenderCase(const char* reason, long double value, const char* text)
+      : reason(reason), value(FromLongDouble(value)), text(text) {}
   const char* reason;
-  long double value;
+  Number value;
   const char* text;  // under a "." separator; under "," every "." reads ","
 };
 
@@ -28,14 +30,17 @@ std::string WithSeparator(std::string text, char separator) {
   return text;
 }
 
+// The largest finite number value (the host's long double may reach further).
+constexpr Extended kLargest{0x7FFE, 0xFFFFFFFFFFFFFFFF};
+
 const std::vector<RenderCase>& Cases() {
   const long double inf = std::numeric_limits<long double>::infinity();
-  const long double denormal = Extended{0x0000, 0x0000000000000003}.Value();
-  const long double largest_denormal = Extended{0x0000, 0x7FFFFFFFFFFFFFFF}.Value();
+  const long double denormal = HostValue(Extended{0x0000, 0x0000000000000003});
+  const long double largest_denormal = HostValue(Extended{0x0000, 0x7FFFFFFFFFFFFFFF});
   static const std::vector<RenderCase> cases = {
       // The picture shows no grouping and no leading zero, and always two decimals.
       {"integer", 100.0L, "100.00"},
-      {"5 mm in mils", 5.0L / 0xD013A92A30553261p-69L, "196.85"},
+      {"5 mm in mils", HostValue(Extended{0x4006, 0xC4D9B366CD9B366D}), "196.85"},
       {"no grouping", Nearest("1234567.891"), "1234567.89"},
       {"no leading zero", 0.5L, ".50"},
       {"leading zero decimal", Nearest("0.05"), ".05"},
@@ -76,8 +81,8 @@ const std::vector<RenderCase>& Cases() {
       {"15 significant digits", Nearest("123456789012345678901"), "1.23456789012346E20"},
       {"15-digit carry", Nearest("999999999999999950000"), "1E21"},
       {"nearest 10^300", Nearest("1e300"), "1E300"},
-      {"largest value", std::numeric_limits<long double>::max(), "1.18973149535723E4932"},
-      {"negative largest value", -std::numeric_limits<long double>::max(),
+      {"largest value", HostValue(kLargest), "1.18973149535723E4932"},
+      {"negative largest value", -HostValue(kLargest),
        "-1.18973149535723E4932"},
       // Infinities and NaNs get fixed texts.
       {"infinity", inf, "INF"},
