@@ -119,18 +119,19 @@ constexpr int DigitEstimate(int e) { return ((e * 19728) >> 16) + 1; }
 //    is never too large for a value that shows a non-zero digit (0.005 or
 //    more), and it is the digit count of 2^e exactly.
 // L is found without log10(2): 2^m is followed as f * 10^n with f in [1, 10),
-// and f is held between a lower and an upper bound with 64 fractional bits, so
-// that n = L(m) as long as the two bounds never lie on either side of 10; for
-// m > 0, L(-m) = -L(m) - 1, as no power of two but 1 is a power of ten.
+// and f is held between a lower and an upper bound with 59 fractional bits
+// (2f < 20 still fits in 64 bits), so that n = L(m) as long as the two bounds
+// never lie on either side of 10; for m > 0, L(-m) = -L(m) - 1, as no power
+// of two but 1 is a power of ten.
 constexpr int kLargestExponent = 16383;
 constexpr int kSmallestNormalExponent = -16382;
 constexpr int kExactEstimateExponents = 680;
 
 constexpr bool DigitEstimateHolds() {
-  const uint128 one = uint128{1} << 64;
-  const uint128 ten = 10 * one;
-  uint128 low = one;  // the bounds of f, times 2^64
-  uint128 high = one;
+  const std::uint64_t one = std::uint64_t{1} << 59;
+  const std::uint64_t ten = 10 * one;
+  std::uint64_t low = one;  // the bounds of f, times 2^59
+  std::uint64_t high = one;
   int floor_log = 0;  // L(m)
   for (int m = 0; m <= kLargestExponent; ++m) {
     // Doubles f to follow 2^m to 2^(m + 1).
