@@ -30,6 +30,7 @@
 namespace toolkit {
 
 class Application;
+class Edit;
 class Form;
 
 // ---------------------------------------------------------------------------
@@ -190,6 +191,11 @@ class Label {
   std::string Caption() const;
   Bounds BoundsRect() const;
   Font LabelFont() const;
+
+  // Makes this label the one that names edit: assistive technology (screen
+  // readers) reads the caption as the field's name, and the field as
+  // labelled by this label. Set once the field exists; the look stays.
+  void SetFocusControl(Edit& edit);
 
   struct Impl;
   Impl& impl() { return *impl_; }

@@ -15,8 +15,13 @@ MODE:
                     on wayland as before, and takes real key events that
                     weston passes on from the X server. A typed number
                     converts, and Escape exits with 0. (The headless backend
-                    has no input device at all, so a key cannot reach a
-                    window there: see WaylandHeadless below.)
+                    has no seat at all, so a key cannot reach a window
+                    there: see wayland_headless below.)
+  x11-accessibility the program on X (Xvfb): Escape sent through AT-SPI's
+                    key synthesis ends it with 0.
+
+In every mode the window must read to a screen reader as a dialog named by
+its caption, with each field named by its unit and labelled by its label.
 
 Run it inside its own D-Bus session (dbus-run-session): the accessibility
 bus and registry are started on demand on that session bus and end with it.
@@ -129,9 +134,16 @@ def start_weston(session, backend_options, env):
     return "mmmil-test"
 
 
-def enable_accessibility():
-    """Turns the session's accessibility on, as a screen reader does on start."""
+def enable_accessibility(display=None):
+    """Turns the session's accessibility on, as a screen reader does on start.
+    With display, the accessibility registry (started on demand by the session
+    bus) synthesises key events on that X display."""
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    if display is not None:
+        bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                      "UpdateActivationEnvironment",
+                      GLib.Variant("(a{ss})", ({"DISPLAY": display},)), None,
+                      Gio.DBusCallFlags.NONE, 5000, None)
     bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
                   GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))),
                   None, Gio.DBusCallFlags.NONE, 5000, None)
@@ -166,6 +178,29 @@ def application_window(program):
 def fields_of(window):
     """The entry fields, in the order the form creates them (mm, mil)."""
     return [child for child in window if child.getRole() == pyatspi.ROLE_TEXT]
+
+
+def targets(accessible, relation_type):
+    return [relation.getTarget(i) for relation in accessible.getRelationSet()
+            if relation.getRelationType() == relation_type
+            for i in range(relation.getNTargets())]
+
+
+def check_accessible_names(window):
+    """What a screen reader reads of the window: a dialog named by its
+    caption, and each field named by its unit and labelled by its label."""
+    check(window.getRole() in (pyatspi.ROLE_DIALOG, pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW),
+          f"the window's role is a window's ({window.getRoleName()})")
+    fields = fields_of(window)
+    labels = [child for child in window if child.getRole() == pyatspi.ROLE_LABEL]
+    check([field.name for field in fields] == ["mm", "mil"],
+          f"the fields are named by their units ({[field.name for field in fields]})")
+    for field, label, seed in zip(fields, labels, ["2.54", "100.00"]):
+        check(text_of(field) == seed, f"the field named '{field.name}' holds {seed}")
+        check(label.name == field.name and targets(field, pyatspi.RELATION_LABELLED_BY) == [label],
+              f"the field '{field.name}' is labelled by the label '{label.name}'")
+        check(targets(label, pyatspi.RELATION_LABEL_FOR) == [field],
+              f"the label '{label.name}' labels its field")
 
 
 def text_of(accessible):
@@ -268,9 +303,8 @@ def wayland_headless(program_path, session, env):
     program = start_program(session, program_path, env["WAYLAND_DISPLAY"], env)
     window = application_window(program)
     check_wayland_platform(program)
+    check_accessible_names(window)
     mm, mil = fields_of(window)
-    expect_text(mm, "2.54", "the millimetre field's seed")
-    expect_text(mil, "100.00", "the mil field")
 
     # Shown means composited: the silver faces of both fields and the green
     # and blue digits are on the compositor's output.
@@ -308,6 +342,7 @@ def wayland_keys(program_path, session, env):
     program = start_program(session, program_path, env["WAYLAND_DISPLAY"], env)
     window = application_window(program)
     check_wayland_platform(program)
+    check_accessible_names(window)
     mm, mil = fields_of(window)
     # The compositor gives the new window the keyboard focus.
     wait_for("the window's activation", lambda: window.getState().contains(pyatspi.STATE_ACTIVE))
@@ -332,11 +367,26 @@ def wayland_keys(program_path, session, env):
     expect_exit_zero(program, "Escape")
 
 
+def x11_accessibility(program_path, session, env):
+    display = start_xvfb(session)
+    enable_accessibility(display)
+    program = session.start("mmmil", [program_path],
+                            env=dict(env, DISPLAY=display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8"))
+    window = application_window(program)
+    check_accessible_names(window)
+    # A screen reader's user presses Escape through AT-SPI's key synthesis
+    # (XTest), once the window has the keyboard focus.
+    wait_for("the window's activation", lambda: window.getState().contains(pyatspi.STATE_ACTIVE))
+    pyatspi.Registry.generateKeyboardEvent(0xFF1B, None, pyatspi.KEY_SYM)  # XK_Escape
+    expect_exit_zero(program, "Escape through AT-SPI")
+
+
 def main():
     mode, program_path = sys.argv[1], os.path.abspath(sys.argv[2])
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
         sys.exit("run this test inside its own D-Bus session (dbus-run-session)")
-    modes = {"wayland-headless": wayland_headless, "wayland-keys": wayland_keys}
+    modes = {"wayland-headless": wayland_headless, "wayland-keys": wayland_keys,
+             "x11-accessibility": x11_accessibility}
     with tempfile.TemporaryDirectory(prefix="mmmil-desktop-") as work:
         runtime = os.path.join(work, "runtime")
         os.mkdir(runtime, 0o700)

@@ -144,4 +144,11 @@ QString TypedCharacters(int key, Qt::KeyboardModifiers modifiers, const QString&
 // One typed character as the 8-bit key of OnKeyPress.
 char KeyPressCharacter(char32_t character);
 
+// ---------------------------------------------------------------------------
+// Accessibility.
+
+// Presents every form's window to assistive technology as a dialog named by
+// its caption. Idempotent.
+void InstallAccessibleRoles();
+
 }  // namespace toolkit::qt

@@ -1,7 +1,6 @@
 // Form and Label on Win32: the form's window with its dialog frame, owned by
 // the application's window; focus on activation; the fields' change
-// notifications and colours; labels drawn by the form itself, without windows
-// of their own.
+// notifications and colours; the labels' colours.
 #include <algorithm>
 #include <exception>
 
@@ -59,24 +58,8 @@ LRESULT FormMessage(Form::Impl& form, HWND window, UINT message, WPARAM wparam, 
         SetBkColor(dc, ToColorRef(edit->properties.BackgroundColor));
         return reinterpret_cast<LRESULT>(edit->background);
       }
+      if (LabelColors(form, child, dc)) return reinterpret_cast<LRESULT>(form.background);
       break;
-    }
-    case WM_PAINT: {
-      // The labels: each on one line at its top left, over the form's
-      // background, in its font and colour.
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      SetBkMode(dc, TRANSPARENT);
-      for (const auto& label : form.labels) {
-        const Label::Impl& impl = label->impl();
-        const LabelProperties& p = impl.properties;
-        HGDIOBJ previous = SelectObject(dc, impl.font.Get());
-        SetTextColor(dc, ToColorRef(p.LabelFont.FontColor));
-        TextOutA(dc, p.Left, p.Top, p.Caption, lstrlenA(p.Caption));
-        SelectObject(dc, previous);
-      }
-      EndPaint(window, &paint);
-      return 0;
     }
     case WM_ERASEBKGND: {
       RECT client;
@@ -164,8 +147,13 @@ void Form::Impl::FocusActiveField() {
 void Form::Impl::CreateComponents() {
   if (components_created) return;
   components_created = true;
-  // Created in tab order, which is also the order of the windows.
-  for (Edit* edit : TabOrder()) edit->impl().CreateWindowIn(window);
+  // Created in tab order, which is also the order of the windows; the
+  // labels that name a field just before it.
+  win32::CreateLabelWindows(*this, nullptr);
+  for (Edit* edit : TabOrder()) {
+    win32::CreateLabelWindows(*this, edit);
+    edit->impl().CreateWindowIn(window);
+  }
 }
 
 Form::Form(Application& owner) : owner_(owner), impl_(std::make_unique<Impl>()) {

@@ -1,7 +1,7 @@
 // The Win32 backend of the toolkit: plain windows (the application's
-// zero-size owner window, the form, the system's "EDIT" fields; the labels are
-// drawn by the form), ANSI throughout, so that field text is the system code
-// page's 8-bit text. Included by the backend's sources only.
+// zero-size owner window, the form, the system's "EDIT" fields and "STATIC"
+// labels), ANSI throughout, so that field text is the system code page's
+// 8-bit text. Included by the backend's sources only.
 #pragma once
 
 #include <memory>
@@ -48,6 +48,14 @@ ShiftState CurrentShiftState();
 // The message loop's own handling of a message before it is dispatched: Tab
 // and Shift+Tab in a field move the focus. True when the message is used up.
 bool PreTranslate(const MSG& message);
+
+// The static text windows of the labels that name field (null: of the labels
+// that name no field), in the form's window; created before field's own
+// window, so that they precede it.
+void CreateLabelWindows(Form::Impl& form, const Edit* field);
+// The text colour of a label's window for WM_CTLCOLORSTATIC; false when
+// child is no label of form.
+bool LabelColors(const Form::Impl& form, HWND child, HDC dc);
 
 // The form's window class and the fields' window procedure.
 void RegisterFormClass();
@@ -110,6 +118,8 @@ struct Edit::Impl {
 struct Label::Impl {
   LabelProperties properties{};  // with the size of the caption when AutoSize
   win32::GdiObject font;
+  Edit* focus_control = nullptr;  // the field this label names
+  HWND window = nullptr;          // a static text window, a child of the form's
 };
 
 }  // namespace toolkit
