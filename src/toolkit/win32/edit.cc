@@ -37,6 +37,12 @@ LRESULT FieldMessage(Edit::Impl& edit, HWND window, UINT message, WPARAM wparam,
       char key = static_cast<char>(wparam);
       application.CallHandler(edit.self->OnKeyPress, key);
       if (key == 0) return 0;
+      if (key == 1) {
+        // Ctrl+A selects the whole text: the classic control has no key
+        // for it and would only beep.
+        SendMessageA(window, EM_SETSEL, 0, -1);
+        return 0;
+      }
       return base(static_cast<unsigned char>(key));
     }
     case WM_LBUTTONDOWN: {
@@ -109,6 +115,9 @@ void Edit::Impl::CreateWindowIn(HWND parent) {
   SendMessageA(created, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
   // No inner margins: the text starts at the border.
   SendMessageA(created, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+  // No length limit: by default the control stops typing and pasting at
+  // 30,000 characters, silently.
+  SendMessageA(created, EM_SETLIMITTEXT, 0, 0);
   SetWindowLongPtrA(created, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   base_proc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(win32::EditProc)));
