@@ -2,7 +2,15 @@
 // toolkit's rules: the key preview before the field, OnKeyPress on every
 // character, the whole text selected on entry except after a left click, and
 // OnEnter when the form's focused field changes.
+//
+// The control is a Unicode window, so that it keeps what was typed or pasted
+// as it was; its text is read into the system code page without mapping any
+// character to a look-alike. An ANSI control would turn a pasted "10⁴" into
+// "104" on the way in, and the text would be read as a number that was never
+// entered.
 #include <exception>
+#include <string>
+#include <string_view>
 
 #include "toolkit/win32/win32_backend.h"
 
@@ -14,11 +22,42 @@ Edit::Impl* FieldOf(HWND window) {
   return reinterpret_cast<Edit::Impl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
+// Text in the system code page, every character without an exact form there
+// turned into "?", which no number contains. The system's default conversion
+// would map it to a look-alike ("⁴" to "4", fullwidth digits to digits).
+std::string Narrow(std::wstring_view wide) {
+  if (wide.empty()) return std::string();
+  const int wide_size = static_cast<int>(wide.size());
+  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size,
+                                       nullptr, 0, "?", nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size, text.data(), size, "?",
+                      nullptr);
+  return text;
+}
+
+std::wstring Widen(std::string_view text) {
+  if (text.empty()) return std::wstring();
+  const int text_size = static_cast<int>(text.size());
+  const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), text_size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), text_size, wide.data(), size);
+  return wide;
+}
+
+// The field's text in the system code page (see Narrow).
+std::string FieldText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
+  wide.resize(static_cast<std::size_t>(GetWindowTextW(window, wide.data(), length + 1)));
+  return Narrow(wide);
+}
+
 LRESULT FieldMessage(Edit::Impl& edit, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   Form::Impl& form = edit.owner->impl();
   Application& application = edit.owner->Owner();
   const auto base = [&](WPARAM w) {
-    return CallWindowProcA(edit.base_proc, window, message, w, lparam);
+    return CallWindowProcW(edit.base_proc, window, message, w, lparam);
   };
   switch (message) {
     case WM_KEYDOWN:
@@ -34,7 +73,10 @@ LRESULT FieldMessage(Edit::Impl& edit, HWND window, UINT message, WPARAM wparam,
       // Every typed character, printable or control, before the field acts
       // on it; 0 makes the field ignore it.
       if (form.closing) break;
-      char key = static_cast<char>(wparam);
+      const wchar_t typed = static_cast<wchar_t>(wparam);
+      const std::string original = Narrow(std::wstring_view(&typed, 1));
+      char key = original.size() == 1 ? original[0] : '?';
+      const char offered = key;
       application.CallHandler(edit.self->OnKeyPress, key);
       if (key == 0) return 0;
       if (key == 1) {
@@ -43,7 +85,10 @@ LRESULT FieldMessage(Edit::Impl& edit, HWND window, UINT message, WPARAM wparam,
         SendMessageA(window, EM_SETSEL, 0, -1);
         return 0;
       }
-      return base(static_cast<unsigned char>(key));
+      // Left unchanged, the field takes the character that was typed.
+      if (key == offered) return base(wparam);
+      const std::wstring replacement = Widen(std::string_view(&key, 1));
+      return replacement.size() == 1 ? base(replacement[0]) : 0;
     }
     case WM_LBUTTONDOWN: {
       // The field focuses itself inside its own handling of the press; the
@@ -78,20 +123,17 @@ LRESULT FieldMessage(Edit::Impl& edit, HWND window, UINT message, WPARAM wparam,
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   Edit::Impl* edit = FieldOf(window);
   if (edit == nullptr || edit->window != window) {
-    return DefWindowProcA(window, message, wparam, lparam);
+    return DefWindowProcW(window, message, wparam, lparam);
   }
   if (message == WM_DESTROY) {
     // The field keeps its last text once its window is gone.
-    const int length = GetWindowTextLengthA(window);
-    edit->text.assign(static_cast<std::size_t>(length) + 1, '\0');
-    edit->text.resize(static_cast<std::size_t>(
-        GetWindowTextA(window, edit->text.data(), static_cast<int>(edit->text.size()))));
+    edit->text = FieldText(window);
   } else if (message == WM_NCDESTROY) {
     const WNDPROC base_proc = edit->base_proc;
-    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base_proc));
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base_proc));
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
     edit->window = nullptr;
-    return CallWindowProcA(base_proc, window, message, wparam, lparam);
+    return CallWindowProcW(base_proc, window, message, wparam, lparam);
   }
   try {
     return FieldMessage(*edit, window, message, wparam, lparam);
@@ -108,7 +150,7 @@ void Edit::Impl::CreateWindowIn(HWND parent) {
   // Created with its text, which raises no OnChange: the form does not know
   // the window's handle before CreateWindowEx returns.
   HWND created =
-      CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", text.c_str(),
+      CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", win32::Widen(text).c_str(),
                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, b.Left, b.Top,
                       b.Width, b.Height, parent, nullptr, win32::Instance(), nullptr);
   if (created == nullptr) return;
@@ -120,7 +162,7 @@ void Edit::Impl::CreateWindowIn(HWND parent) {
   SendMessageA(created, EM_SETLIMITTEXT, 0, 0);
   SetWindowLongPtrA(created, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   base_proc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(win32::EditProc)));
+      SetWindowLongPtrW(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(win32::EditProc)));
   window = created;
 }
 
@@ -138,11 +180,7 @@ Edit::~Edit() {
 
 std::string Edit::Text() const {
   if (impl_->window == nullptr) return impl_->text;
-  const int length = GetWindowTextLengthA(impl_->window);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextA(impl_->window, text.data(), static_cast<int>(text.size()))));
-  return text;
+  return win32::FieldText(impl_->window);
 }
 
 void Edit::SetText(std::string_view text) {

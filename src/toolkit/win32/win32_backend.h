@@ -1,7 +1,8 @@
 // The Win32 backend of the toolkit: plain windows (the application's
 // zero-size owner window, the form, the system's "EDIT" fields and "STATIC"
-// labels), ANSI throughout, so that field text is the system code page's
-// 8-bit text. Included by the backend's sources only.
+// labels). Field text is the system code page's 8-bit text: the fields are
+// Unicode windows read into that code page without look-alike mapping (see
+// edit.cc), everything else is ANSI. Included by the backend's sources only.
 #pragma once
 
 #include <memory>

@@ -163,6 +163,33 @@ TEST_F(ToolkitWin32, APasteIsTakenWholeBeyondTheControlsDefaultLimit) {
   EXPECT_EQ(text.find_first_not_of('7'), std::string::npos);
 }
 
+// A character without an exact form in the code page must not be read as a
+// look-alike: the field shows "10⁴", which is no number, and must not give
+// 104.
+TEST_F(ToolkitWin32, TheTextIsReadWithoutMappingCharactersToLookAlikes) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the rows are for code page 1252, not " << GetACP();
+  ShowAndActivate();
+  HWND field = form->Window(form->first);
+  struct Row {
+    const wchar_t* pasted;
+    std::string read;
+  };
+  const Row rows[] = {
+      {L"10\u2074", "10?"},                   // superscript four
+      {L"\uFF12\uFF0E\uFF15\uFF14", "????"},  // fullwidth "2.54"
+      {L"1\u20442", "1?2"},                   // fraction slash
+      {L"\u00BD", "\xBD"},                    // "½" is in code page 1252
+      {L"2.54", "2.54"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.read);
+    SendMessageA(field, EM_SETSEL, 0, -1);
+    SetClipboardText(row.pasted);
+    SendMessageA(field, WM_PASTE, 0, 0);
+    EXPECT_EQ(form->first->Text(), row.read);
+  }
+}
+
 TEST_F(ToolkitWin32, CtrlASelectsTheWholeText) {
   ShowAndActivate();
   form->first->SetText("12.5");
