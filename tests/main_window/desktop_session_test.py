@@ -359,8 +359,17 @@ def wayland_keys(program_path, session, env):
         subprocess.run(["xdotool", *arguments], env=x_env, check=True, timeout=WAIT_SECONDS)
 
     xdotool("windowfocus", "--sync", output)
-    # The seed is selected: typing replaces it.
-    xdotool("type", "--delay", "60", "7")
+    # The seed is selected: typing replaces it. weston sometimes drops the
+    # first key that follows the focusing of its output window (about one
+    # run in three); a key that was dropped left the seed as it was, so it
+    # is pressed again, a bounded number of times.
+    for _ in range(3):
+        xdotool("type", "--delay", "60", "7")
+        try:
+            wait_for("the typed 7", lambda: text_of(mm) != "2.54", seconds=3)
+            break
+        except Failure:
+            continue
     expect_text(mm, "7", "the millimetre field after typing 7")
     expect_text(mil, "275.59", "the mil field after 7 mm")
     xdotool("key", "Escape")
