@@ -15,8 +15,11 @@ GUI_PACKAGES=(qt6-base-dev qt6-qpa-plugins fonts-liberation)
 
 # The window tests need besides the locale sources for a test locale with a
 # decimal comma, and a real X server with a window manager, key events,
-# clipboard access and window inspection.
-GUI_TEST_PACKAGES=(locales xvfb xauth openbox xdotool xclip x11-utils)
+# clipboard access and window inspection; the Wayland compositor weston with
+# Qt's wayland platform; a D-Bus session with the accessibility bus and
+# registry, read from Debian's python3 (python3-pyatspi).
+GUI_TEST_PACKAGES=(locales xvfb xauth openbox xdotool xclip x11-utils weston qt6-wayland dbus
+                   at-spi2-core python3-pyatspi)
 
 # The Windows build needs mingw-w64 and GoogleTest's sources for the cross
 # build; Wine (64-bit only), its own fonts and the fonts it maps Arial to, to

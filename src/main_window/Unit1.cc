@@ -73,6 +73,9 @@ TForm1::TForm1(toolkit::Application& owner) : toolkit::Form(owner) {
   Label2 = &AddLabel(description.Label2);
   Edit_mm = &AddEdit(description.Edit_mm);
   Edit_mil = &AddEdit(description.Edit_mil);
+  // Each label names its field for screen readers.
+  Label1->SetFocusControl(*Edit_mm);
+  Label2->SetFocusControl(*Edit_mil);
   converter_.emplace(*Edit_mm, *Edit_mil, owner, UserDecimalSeparator());
   owner.OnRegionalSettingsChange = [this] {
     converter_->Converter().SetDecimalSeparator(UserDecimalSeparator());

@@ -29,6 +29,8 @@ class Backend {
   static const EditProperties& Properties(const Edit& edit) { return edit.properties_; }
   static const LabelProperties& Properties(const Label& label) { return label.properties_; }
   static Form& Owner(const Edit& edit) { return edit.owner_; }
+  // The field that the label names (Label::SetFocusControl), or null.
+  static Edit* FocusControl(const Label& label) { return label.focus_control_; }
 
   // The components of a form in creation order, and its fields in tab order.
   static const std::vector<std::unique_ptr<Label>>& Labels(const Form& form) {

@@ -145,6 +145,11 @@ Edit& Form::AddEdit(const EditProperties& properties) {
   return *edits_.back();
 }
 
+void Label::SetFocusControl(Edit& edit) {
+  focus_control_ = &edit;
+  NameFocusControl();
+}
+
 std::vector<Edit*> Backend::FieldsInTabOrder(const Form& form) {
   std::vector<Edit*> order;
   for (const auto& edit : form.edits_) order.push_back(edit.get());

@@ -33,6 +33,7 @@
 namespace toolkit {
 
 class Application;
+class Edit;
 class Form;
 // The backend's view of the components' inner state (src/toolkit/backend.h).
 class Backend;
@@ -51,14 +52,23 @@ class Label {
   Bounds BoundsRect() const;
   Font LabelFont() const { return properties_.LabelFont; }
 
+  // Makes this label the one that names edit: assistive technology (screen
+  // readers) reads the caption as the field's name, and the field as
+  // labelled by this label. Set once the field exists; the look stays.
+  void SetFocusControl(Edit& edit);
+
  private:
   friend class Backend;
   friend class Form;
   struct Impl;
   // properties: with AutoSize, already fitted to the caption.
   Label(Form& owner, const LabelProperties& properties);
+  // Supplied by the backend: tells the platform that this label names
+  // focus_control_.
+  void NameFocusControl();
 
   LabelProperties properties_;
+  Edit* focus_control_ = nullptr;  // the field this label names, or null
   std::unique_ptr<Impl> impl_;
 };
 

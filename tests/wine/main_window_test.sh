@@ -118,6 +118,18 @@ check_layout() {
   done
   check "layout: outer corner at 300,322 ($(grep '^window=' <<<"$state"))" \
     grep -q '^window=300,322,' <<<"$state"
+  # The labels are static text windows, each created just before the field
+  # it names: that names the field to screen readers (MSAA get_accName). The
+  # window's client area carries the caption (Wine leaves the frame's own
+  # object, OBJID_WINDOW, unimplemented). Roles: 10 ROLE_SYSTEM_CLIENT, 42
+  # ROLE_SYSTEM_TEXT.
+  local accessible
+  accessible=$(probe state "$title"; probe accessible "$title")
+  for line in "labels=2" "label0.text=mm" "label1.text=mil" \
+    "client.name=mm <-> mil   by the mmmil authors   V2007-10-21." "client.role=10" \
+    "child0.name=mm" "child0.role=42" "child1.name=mil" "child1.role=42"; do
+    if grep -qx -- "$line" <<<"$accessible"; then pass "accessible: $line"; else fail "accessible: no $line"; fi
+  done
   # The owner of zero size carries the task-bar entry.
   local owner
   owner=$(sed -n 's/^owner.window=//p' <<<"$state")

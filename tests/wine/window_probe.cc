@@ -8,7 +8,9 @@
 //   window_probe gone TITLE [SECONDS]     wait until no such window exists
 //   window_probe popup [SECONDS]          wait until a popup menu is open
 //   window_probe nopopup [SECONDS]        wait until no popup menu is open
-//   window_probe state TITLE              window, owner, focus, children
+//   window_probe state TITLE              window, owner, focus, children, labels
+//   window_probe accessible TITLE         names and roles that MSAA gives the
+//                                         window's client area and its fields
 //   window_probe colors TITLE             colours on the screen, per child
 //   window_probe area TITLE X Y W H       colours of a rectangle of the client area
 //   window_probe broadcast intl|taskbar   WM_SETTINGCHANGE or "TaskbarCreated"
@@ -25,8 +27,11 @@
 //                                         shown and idle; each is then closed
 //
 // state prints key=value lines; children are listed in order of their top
-// edge, then their left edge (child0, child1, ...).
+// edge, then their left edge (child0, child1, ...), static text windows apart
+// from the others (label0, label1, ...).
 #include <windows.h>
+// After windows.h:
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,13 +91,15 @@ BOOL CALLBACK CollectChild(HWND child, LPARAM data) {
   return TRUE;
 }
 
-// The window's direct children, by their top and then their left edge.
-std::vector<HWND> ChildrenOf(HWND window) {
+// The window's direct children, by their top and then their left edge: the
+// static text windows (labels), or all others.
+std::vector<HWND> ChildrenOf(HWND window, bool labels = false) {
   std::vector<HWND> all;
   EnumChildWindows(window, CollectChild, reinterpret_cast<LPARAM>(&all));
   std::vector<HWND> children;
   for (HWND child : all) {
-    if (GetParent(child) == window) children.push_back(child);
+    const bool label = _stricmp(ClassOf(child).c_str(), "Static") == 0;
+    if (GetParent(child) == window && label == labels) children.push_back(child);
   }
   auto origin = [](HWND w) {
     RECT r;
@@ -189,6 +196,58 @@ int State(const char* title) {
     }
   }
   std::printf("focus=%d\n", focus);
+  const std::vector<HWND> labels = ChildrenOf(window, true);
+  std::printf("labels=%zu\n", labels.size());
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    const std::string key = "label" + std::to_string(i);
+    std::printf("%s.text=%s\n", key.c_str(), TextOf(labels[i]).c_str());
+    PrintRect((key + ".rect").c_str(), RectInClient(window, labels[i]));
+  }
+  return 0;
+}
+
+// The name and role of the standard MSAA object of window's client area (of a
+// control: the control itself), as assistive technology reads them.
+void PrintAccessible(const std::string& key, HWND window) {
+  IAccessible* accessible = nullptr;
+  const HRESULT found =
+      AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                 reinterpret_cast<void**>(&accessible));
+  if (FAILED(found)) {
+    std::printf("%s.found=0x%08lX\n", key.c_str(), static_cast<unsigned long>(found));
+    return;
+  }
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  BSTR name = nullptr;
+  std::string utf8;
+  if (accessible->get_accName(self, &name) == S_OK && name != nullptr) {
+    const int length = WideCharToMultiByte(CP_UTF8, 0, name, -1, nullptr, 0, nullptr, nullptr);
+    utf8.assign(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, name, -1, utf8.data(), length, nullptr, nullptr);
+    utf8.resize(std::strlen(utf8.c_str()));
+  }
+  SysFreeString(name);
+  VARIANT role;
+  VariantInit(&role);
+  const bool has_role = accessible->get_accRole(self, &role) == S_OK && role.vt == VT_I4;
+  std::printf("%s.name=%s\n%s.role=%ld\n", key.c_str(), utf8.c_str(), key.c_str(),
+              has_role ? role.lVal : -1L);
+  accessible->Release();
+}
+
+int Accessible(const char* title) {
+  HWND window = FindTopLevel(title, false);
+  if (!window) return 1;
+  CoInitialize(nullptr);
+  PrintAccessible("client", window);
+  const std::vector<HWND> children = ChildrenOf(window);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    PrintAccessible("child" + std::to_string(i), children[i]);
+  }
+  CoUninitialize();
   return 0;
 }
 
@@ -425,8 +484,9 @@ int Startup(int count, int pairs, char** titles_and_exes) {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: window_probe wait|gone|popup|nopopup|state|colors|area|broadcast|restore|"
-               "minimize|taskbar-close|close|lineheight|resources|run|startup ...\n");
+               "usage: window_probe "
+               "wait|gone|popup|nopopup|state|accessible|colors|area|broadcast|restore|minimize|"
+               "taskbar-close|close|lineheight|resources|run|startup ...\n");
   return 2;
 }
 
@@ -445,6 +505,7 @@ int main(int argc, char** argv) {
   if (command == "wait") return WaitFor(argv[2], seconds, true) ? 0 : 1;
   if (command == "gone") return WaitFor(argv[2], seconds, false) ? 0 : 1;
   if (command == "state") return State(argv[2]);
+  if (command == "accessible") return Accessible(argv[2]);
   if (command == "colors") return Colors(argv[2]);
   if (command == "area" && argc == 7) {
     return Area(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),

@@ -1,8 +1,15 @@
 // Edit on Qt 6: a QLineEdit with the toolkit's rules for setting the text,
 // entering the field, and the route of a keystroke.
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QStyle>
 #include <limits>
@@ -11,6 +18,20 @@
 
 namespace toolkit {
 namespace qt {
+namespace {
+
+// What a paste or a drop inserts into a single-line field: the text up to its
+// first line break, as the system's single-line edit field takes it, and up
+// to a NUL, which would end the text there.
+QString FirstLine(const QString& text) {
+  qsizetype end = 0;
+  while (end < text.size() && text[end] != u'\n' && text[end] != u'\r' && text[end] != u'\0') {
+    ++end;
+  }
+  return text.left(end);
+}
+
+}  // namespace
 
 EditWidget::EditWidget(Edit& edit, QWidget* parent) : QLineEdit(parent), edit_(edit) {
   // QLineEdit cuts every text at 32767 characters unless told otherwise.
@@ -105,7 +126,7 @@ void EditWidget::ActOn(const QString& characters) {
         continue;  // Enter, Escape and the rest change nothing
     }
     QKeyEvent synthetic(QEvent::KeyPress, key, modifiers, QString(character));
-    QLineEdit::keyPressEvent(&synthetic);
+    FieldKeyPress(&synthetic);
   }
   insert_pending();
 }
@@ -122,7 +143,7 @@ void EditWidget::keyPressEvent(QKeyEvent* event) {
     if (withheld) {
       event->accept();
     } else {
-      QLineEdit::keyPressEvent(event);
+      FieldKeyPress(event);
     }
     return;
   }
@@ -130,11 +151,75 @@ void EditWidget::keyPressEvent(QKeyEvent* event) {
   // OnKeyPress whether or not the key-down was withheld.
   const std::optional<QString> replaced = Filter(typed);
   if (!replaced) {
-    QLineEdit::keyPressEvent(event);
+    FieldKeyPress(event);
     return;
   }
   event->accept();
   ActOn(*replaced);
+}
+
+void EditWidget::FieldKeyPress(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Paste)) {
+    event->accept();
+    Paste(QClipboard::Clipboard);
+    return;
+  }
+  QLineEdit::keyPressEvent(event);
+}
+
+void EditWidget::Paste(QClipboard::Mode mode) {
+  if (isReadOnly()) return;
+  const QString text = FirstLine(QGuiApplication::clipboard()->text(mode));
+  // As QLineEdit pastes: an empty clipboard still replaces a selection.
+  if (text.isEmpty() && !hasSelectedText()) return;
+  insert(text);
+}
+
+void EditWidget::contextMenuEvent(QContextMenuEvent* event) {
+  // QLineEdit's own menu, with its Paste (found by QLineEdit's own text
+  // for it, in the user's language) through Paste.
+  QMenu* menu = createStandardContextMenu();
+  const QString paste_text = QLineEdit::tr("&Paste");
+  for (QAction* action : menu->actions()) {
+    if (!action->text().startsWith(paste_text)) continue;
+    disconnect(action, &QAction::triggered, this, nullptr);
+    connect(action, &QAction::triggered, this, [this] { Paste(QClipboard::Clipboard); });
+  }
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+void EditWidget::mouseReleaseEvent(QMouseEvent* event) {
+  // The middle button pastes the selection on X11.
+  if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+    event->accept();
+    deselect();
+    Paste(QClipboard::Selection);
+    return;
+  }
+  QLineEdit::mouseReleaseEvent(event);
+}
+
+void EditWidget::dropEvent(QDropEvent* event) {
+  const QMimeData* dropped = event->mimeData();
+  if (dropped == nullptr || !dropped->hasText()) {
+    QLineEdit::dropEvent(event);
+    return;
+  }
+  const QString text = FirstLine(dropped->text());
+  if (text.isEmpty()) {
+    // Nothing to insert: QLineEdit would still report a change.
+    event->ignore();
+    return;
+  }
+  QMimeData first_line;
+  first_line.setText(text);
+  QDropEvent cut(event->position(), event->possibleActions(), &first_line, event->buttons(),
+                 event->modifiers(), event->type());
+  cut.setDropAction(event->dropAction());
+  QLineEdit::dropEvent(&cut);
+  event->setDropAction(cut.dropAction());
+  event->setAccepted(cut.isAccepted());
 }
 
 void EditWidget::inputMethodEvent(QInputMethodEvent* event) {

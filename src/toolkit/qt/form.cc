@@ -22,6 +22,7 @@ void FormWidget::closeEvent(QCloseEvent* event) {
 }  // namespace qt
 
 Form::Form(Application& owner) : owner_(owner), impl_(std::make_unique<Impl>()) {
+  qt::InstallAccessibleRoles();
   impl_->widget = std::make_unique<qt::FormWidget>(*this);
 }
 

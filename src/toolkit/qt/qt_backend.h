@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,8 +68,16 @@ class EditWidget : public QLineEdit {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
+  // QLineEdit's own handling of a key, except that a paste goes through
+  // Paste.
+  void FieldKeyPress(QKeyEvent* event);
+  // Inserts the clipboard's text up to its first line break or NUL.
+  void Paste(QClipboard::Mode mode);
   // Runs OnKeyPress on each typed character; nullopt when it replaced none.
   std::optional<QString> Filter(const QString& typed);
   // What the field does with characters that OnKeyPress has replaced.
@@ -133,5 +142,12 @@ QString TypedCharacters(int key, Qt::KeyboardModifiers modifiers, const QString&
 bool IsPrintable(char32_t character);
 // One typed character as the 8-bit key of OnKeyPress.
 char KeyPressCharacter(char32_t character);
+
+// ---------------------------------------------------------------------------
+// Accessibility.
+
+// Presents every form's window to assistive technology as a dialog named by
+// its caption. Idempotent.
+void InstallAccessibleRoles();
 
 }  // namespace toolkit::qt

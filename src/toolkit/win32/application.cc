@@ -142,7 +142,9 @@ HWND CreateApplicationWindow(const std::string& title) {
 bool PreTranslate(const MSG& message) {
   if (message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
   if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
-  if (GetWindowLongPtrA(message.hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(EditProc)) {
+  // The fields are Unicode windows: the A form would give a thunk, not the
+  // procedure.
+  if (GetWindowLongPtrW(message.hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(EditProc)) {
     return false;
   }
   auto* edit = reinterpret_cast<Backend::EditImpl*>(GetWindowLongPtrA(message.hwnd, GWLP_USERDATA));

@@ -2,11 +2,51 @@
 // its messages reach the toolkit's event rules: the key preview before the
 // field, OnKeyPress on every character, and the entry when the form's
 // focused field changes.
+//
+// The control is a Unicode window, so that it keeps what was typed or pasted
+// as it was; its text is read into the system code page without mapping any
+// character to a look-alike. An ANSI control would turn a pasted "10⁴" into
+// "104" on the way in, and the text would be read as a number that was never
+// entered.
+#include <string>
+#include <string_view>
+
 #include "toolkit/win32/win32_backend.h"
 
 namespace toolkit {
 namespace win32 {
 namespace {
+
+// Text in the system code page, every character without an exact form there
+// turned into "?", which no number contains. The system's default conversion
+// would map it to a look-alike ("⁴" to "4", fullwidth digits to digits).
+std::string Narrow(std::wstring_view wide) {
+  if (wide.empty()) return std::string();
+  const int wide_size = static_cast<int>(wide.size());
+  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size,
+                                       nullptr, 0, "?", nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size, text.data(), size, "?",
+                      nullptr);
+  return text;
+}
+
+std::wstring Widen(std::string_view text) {
+  if (text.empty()) return std::wstring();
+  const int text_size = static_cast<int>(text.size());
+  const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), text_size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), text_size, wide.data(), size);
+  return wide;
+}
+
+// The field's text in the system code page (see Narrow).
+std::string FieldText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
+  wide.resize(static_cast<std::size_t>(GetWindowTextW(window, wide.data(), length + 1)));
+  return Narrow(wide);
+}
 
 Backend::EditImpl* FieldOf(HWND window) {
   return reinterpret_cast<Backend::EditImpl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
@@ -16,7 +56,7 @@ LRESULT FieldMessage(Backend::EditImpl& impl, HWND window, UINT message, WPARAM 
                      LPARAM lparam) {
   Edit& edit = *impl.self;
   const auto base = [&](WPARAM w) {
-    return CallWindowProcA(impl.base_proc, window, message, w, lparam);
+    return CallWindowProcW(impl.base_proc, window, message, w, lparam);
   };
   switch (message) {
     case WM_KEYDOWN:
@@ -27,11 +67,24 @@ LRESULT FieldMessage(Backend::EditImpl& impl, HWND window, UINT message, WPARAM 
       return base(key);
     }
     case WM_CHAR: {
-      // 0 from OnKeyPress makes the field ignore the character.
-      char key = static_cast<char>(wparam);
+      // OnKeyPress sees the typed character in the system code page; 0 from
+      // it makes the field ignore the character.
+      const wchar_t typed = static_cast<wchar_t>(wparam);
+      const std::string original = Narrow(std::wstring_view(&typed, 1));
+      char key = original.size() == 1 ? original[0] : '?';
+      const char offered = key;
       Backend::KeyPress(edit, key);
       if (key == 0) return 0;
-      return base(static_cast<unsigned char>(key));
+      if (key == 1) {
+        // Ctrl+A selects the whole text: the classic control has no key
+        // for it and would only beep.
+        SendMessageA(window, EM_SETSEL, 0, -1);
+        return 0;
+      }
+      // Left unchanged, the field takes the character that was typed.
+      if (key == offered) return base(wparam);
+      const std::wstring replacement = Widen(std::string_view(&key, 1));
+      return replacement.size() == 1 ? base(replacement[0]) : 0;
     }
     case WM_LBUTTONDOWN: {
       // The field focuses itself inside its own handling of the press; the
@@ -63,20 +116,17 @@ LRESULT FieldMessage(Backend::EditImpl& impl, HWND window, UINT message, WPARAM 
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   Backend::EditImpl* impl = FieldOf(window);
   if (impl == nullptr || impl->window != window) {
-    return DefWindowProcA(window, message, wparam, lparam);
+    return DefWindowProcW(window, message, wparam, lparam);
   }
   if (message == WM_DESTROY) {
     // The field keeps its last text once its window is gone.
-    const int length = GetWindowTextLengthA(window);
-    impl->text.assign(static_cast<std::size_t>(length) + 1, '\0');
-    impl->text.resize(static_cast<std::size_t>(
-        GetWindowTextA(window, impl->text.data(), static_cast<int>(impl->text.size()))));
+    impl->text = FieldText(window);
   } else if (message == WM_NCDESTROY) {
     const WNDPROC base_proc = impl->base_proc;
-    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base_proc));
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base_proc));
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
     impl->window = nullptr;
-    return CallWindowProcA(base_proc, window, message, wparam, lparam);
+    return CallWindowProcW(base_proc, window, message, wparam, lparam);
   }
   return Guarded(Backend::Owner(*impl->self).Owner(),
                  [&] { return FieldMessage(*impl, window, message, wparam, lparam); });
@@ -89,16 +139,19 @@ void Edit::Impl::CreateWindowIn(HWND parent) {
   // The window is created with its text, which raises no OnChange: the form
   // does not know the window's handle before CreateWindowEx returns.
   HWND created =
-      CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", text.c_str(),
+      CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", win32::Widen(text).c_str(),
                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, b.Left, b.Top,
                       b.Width, b.Height, parent, nullptr, win32::Instance(), nullptr);
   if (created == nullptr) return;
   SendMessageA(created, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
   // Without inner margins the text starts at the border.
   SendMessageA(created, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+  // No length limit: by default the control stops typing and pasting at
+  // 30,000 characters, silently.
+  SendMessageA(created, EM_SETLIMITTEXT, 0, 0);
   SetWindowLongPtrA(created, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   base_proc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(win32::EditProc)));
+      SetWindowLongPtrW(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(win32::EditProc)));
   window = created;
 }
 
@@ -115,11 +168,7 @@ Edit::~Edit() {
 
 std::string Edit::Text() const {
   if (impl_->window == nullptr) return impl_->text;
-  const int length = GetWindowTextLengthA(impl_->window);
-  std::string text(static_cast<std::size_t>(length) + 1, '\0');
-  text.resize(static_cast<std::size_t>(
-      GetWindowTextA(impl_->window, text.data(), static_cast<int>(text.size()))));
-  return text;
+  return win32::FieldText(impl_->window);
 }
 
 void Edit::SetText(std::string_view text) {

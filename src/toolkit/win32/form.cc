@@ -1,7 +1,6 @@
 // Form and Label on Win32: the form's window with its dialog frame, owned by
 // the application's window; focus on activation; the fields' change
-// notifications and colours; labels drawn by the form itself, without windows
-// of their own.
+// notifications and colours; the colours of the labels' windows.
 #include "toolkit/win32/win32_backend.h"
 
 namespace toolkit {
@@ -55,23 +54,10 @@ LRESULT FormMessage(Form& form, HWND window, UINT message, WPARAM wparam, LPARAM
         SetBkColor(dc, ToColorRef(edit->BackgroundColor()));
         return reinterpret_cast<LRESULT>(Backend::Of(*edit).background);
       }
-      break;
-    }
-    case WM_PAINT: {
-      // Each label is drawn on one line at its top left, over the form's
-      // background, in its font and colour.
-      PAINTSTRUCT paint;
-      HDC dc = BeginPaint(window, &paint);
-      SetBkMode(dc, TRANSPARENT);
-      for (const auto& label : Backend::Labels(form)) {
-        const LabelProperties& p = Backend::Properties(*label);
-        HGDIOBJ previous = SelectObject(dc, Backend::Of(*label).font.Get());
-        SetTextColor(dc, ToColorRef(p.LabelFont.FontColor));
-        TextOutA(dc, p.Left, p.Top, p.Caption, lstrlenA(p.Caption));
-        SelectObject(dc, previous);
+      if (LabelColors(form, reinterpret_cast<HWND>(lparam), dc)) {
+        return reinterpret_cast<LRESULT>(impl.background);
       }
-      EndPaint(window, &paint);
-      return 0;
+      break;
     }
     case WM_ERASEBKGND: {
       RECT client;
@@ -131,7 +117,13 @@ void Form::Impl::FocusActiveField() const {
 void Form::Impl::CreateComponents() {
   if (components_created) return;
   components_created = true;
-  for (Edit* edit : Backend::FieldsInTabOrder(*self)) Backend::Of(*edit).CreateWindowIn(window);
+  // Created in tab order, which is also the order of the windows; the
+  // labels that name a field just before it.
+  win32::CreateLabelWindows(*self, nullptr);
+  for (Edit* edit : Backend::FieldsInTabOrder(*self)) {
+    win32::CreateLabelWindows(*self, edit);
+    Backend::Of(*edit).CreateWindowIn(window);
+  }
 }
 
 Form::Form(Application& owner) : owner_(owner), impl_(std::make_unique<Impl>()) {

@@ -1,7 +1,9 @@
 // The Win32 backend of the toolkit: plain windows (the application's
-// zero-size owner window, the form, the system's "EDIT" fields; the labels are
-// drawn by the form), ANSI throughout, so that field text is the system code
-// page's 8-bit text. Included by the backend's sources and its test seam only.
+// zero-size owner window, the form, the system's "EDIT" fields and "STATIC"
+// labels). Field text is the system code page's 8-bit text: the fields are
+// Unicode windows read into that code page without look-alike mapping (see
+// edit.cc), everything else is ANSI. Included by the backend's sources and its
+// test seam only.
 #pragma once
 
 #include <windows.h>
@@ -51,6 +53,14 @@ ShiftState CurrentShiftState();
 // The message loop's own handling of a message before it is dispatched: Tab
 // and Shift+Tab in a field move the focus. True when the message is used up.
 bool PreTranslate(const MSG& message);
+
+// The static text windows of the labels that name field (null: of the labels
+// that name no field), in the form's window; created before field's own
+// window, so that they precede it.
+void CreateLabelWindows(const Form& form, const Edit* field);
+// The text colour of a label's window for WM_CTLCOLORSTATIC; false when
+// child is no label of form.
+bool LabelColors(const Form& form, HWND child, HDC dc);
 
 // The form's window class and the fields' window procedure.
 void RegisterFormClass();
@@ -115,6 +125,7 @@ struct Edit::Impl {
 
 struct Label::Impl {
   win32::GdiObject font;
+  HWND window = nullptr;  // a static text window, a child of the form's
 };
 
 }  // namespace toolkit

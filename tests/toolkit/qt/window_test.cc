@@ -10,15 +10,19 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
+#include <QDropEvent>
 #include <QFontInfo>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <functional>
@@ -404,6 +408,75 @@ TEST_P(WindowTest, PasteRaisesOneChangeAndNoCharacters) {
   EXPECT_EQ(form->Edit_mm->Text(), other_separator.toStdString());
   EXPECT_EQ(form->Edit_mil->Text(), "mm hiba!");
   EXPECT_EQ(log, (Log{"down 17 +4", "down 86 +4", "mm press 22", "mm change", "mil change"}));
+}
+
+// The system's single-line edit field takes a pasted or dropped text up to its
+// first line break; a NUL would end the text. "2.54\n" from a terminal must
+// not leave an invisible line break behind that makes the text unreadable.
+TEST_P(WindowTest, APasteOrADropTakesTheTextUpToItsFirstLineBreakOrNul) {
+  struct Row {
+    const char* name;
+    QString offered;
+    QString taken;
+  };
+  const Row rows[] = {
+      {"a line copied from a terminal", "2.54\n", "2.54"},
+      {"a spreadsheet cell", "2.54\r\n", "2.54"},
+      {"two lines", "12\n34", "12"},
+      {"a NUL", QString::fromUtf8("2.54\0abc", 8), "2.54"},
+      {"a line break first", "\n2.54", ""},
+      {"one line", "2.54", "2.54"},
+  };
+  QLineEdit* mm = Widget(form->Edit_mm);
+  const auto context_menu_paste = [&](const QString& text) {
+    QApplication::clipboard()->setText(text);
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, mm->mapToGlobal(at));
+    QApplication::sendEvent(mm, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> actions = menu->actions();
+    const auto paste = std::find_if(actions.begin(), actions.end(), [](const QAction* action) {
+      return action->text().startsWith("&Paste");
+    });
+    ASSERT_NE(paste, actions.end());
+    (*paste)->trigger();
+    menu->close();
+  };
+  const auto drop = [&](const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    const QPoint at(5, 5);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(mm, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(mm, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(mm, &drop);
+  };
+  const std::pair<const char*, std::function<void(const QString&)>> ways[] = {
+      {"Ctrl+V", [&](const QString& text) { Paste(text); }},
+      {"Shift+Insert",
+       [&](const QString& text) {
+         QApplication::clipboard()->setText(text);
+         Press(Key{Qt::Key_Insert, Qt::ShiftModifier});
+       }},
+      {"the context menu", context_menu_paste},
+      {"a drop", drop},
+  };
+  for (const auto& [way, offer] : ways) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(way) + ", " + row.name);
+      mm->selectAll();
+      Press(Key{Qt::Key_Delete});
+      ASSERT_EQ(form->Edit_mm->Text(), "");
+      log.clear();
+      offer(row.offered);
+      EXPECT_EQ(mm->text(), row.taken);
+      // One change for a paste, none where nothing was inserted.
+      EXPECT_EQ(std::count(log.begin(), log.end(), "mm change"), row.taken.isEmpty() ? 0 : 1);
+    }
+  }
 }
 
 TEST_P(WindowTest, SetTextWithTheSameTextDoesNothing) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -150,6 +151,78 @@ TEST_F(ToolkitWin32, OnKeyPressSeesEveryCharacterAndMayReplaceOrSwallowIt) {
   // "z" was swallowed: no change for it.
   EXPECT_EQ(form->log,
             (std::vector<std::string>{"first change y", "first change ya", "first change y"}));
+}
+
+// Puts text on the clipboard as Unicode text, as other programs do.
+void SetClipboardText(const std::wstring& text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  std::memcpy(GlobalLock(memory), text.c_str(), bytes);
+  GlobalUnlock(memory);
+  SetClipboardData(CF_UNICODETEXT, memory);
+  CloseClipboard();
+}
+
+TEST_F(ToolkitWin32, APasteIsTakenWholeBeyondTheControlsDefaultLimit) {
+  ShowAndActivate();
+  HWND field = form->Window(form->first);
+  SendMessageA(field, EM_SETSEL, 0, -1);
+  // The classic edit control stops at 30,000 characters unless told.
+  SetClipboardText(std::wstring(40000, L'7'));
+  SendMessageA(field, WM_PASTE, 0, 0);
+  const std::string text = form->first->Text();
+  EXPECT_EQ(text.size(), 40000u);
+  EXPECT_EQ(text.find_first_not_of('7'), std::string::npos);
+}
+
+// A character without an exact form in the code page must not be read as a
+// look-alike: the field shows "10⁴", which is no number, and must not give
+// 104.
+TEST_F(ToolkitWin32, TheTextIsReadWithoutMappingCharactersToLookAlikes) {
+  if (GetACP() != 1252) GTEST_SKIP() << "the rows are for code page 1252, not " << GetACP();
+  ShowAndActivate();
+  HWND field = form->Window(form->first);
+  struct Row {
+    const wchar_t* pasted;
+    std::string read;
+  };
+  const Row rows[] = {
+      {L"10\u2074", "10?"},                   // superscript four
+      {L"\uFF12\uFF0E\uFF15\uFF14", "????"},  // fullwidth "2.54"
+      {L"1\u20442", "1?2"},                   // fraction slash
+      {L"\u00BD", "\xBD"},                    // "½" is in code page 1252
+      {L"2.54", "2.54"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.read);
+    SendMessageA(field, EM_SETSEL, 0, -1);
+    SetClipboardText(row.pasted);
+    SendMessageA(field, WM_PASTE, 0, 0);
+    EXPECT_EQ(form->first->Text(), row.read);
+  }
+}
+
+TEST_F(ToolkitWin32, CtrlASelectsTheWholeText) {
+  ShowAndActivate();
+  form->first->SetText("12.5");
+  HWND field = form->Window(form->first);
+  SendMessageA(field, EM_SETSEL, 2, 2);
+  std::vector<int> seen;
+  form->first->OnKeyPress = [&](char& key) { seen.push_back(static_cast<unsigned char>(key)); };
+  form->log.clear();
+  SendMessageA(field, WM_CHAR, 1, 0);  // Ctrl+A
+  EXPECT_EQ(seen, (std::vector<int>{1}));
+  EXPECT_EQ(form->first->SelStart(), 0);
+  EXPECT_EQ(form->first->SelLength(), 4);
+  EXPECT_EQ(form->first->Text(), "12.5");
+  EXPECT_TRUE(form->log.empty()) << form->log.front();
+  // OnKeyPress may still swallow it.
+  form->first->OnKeyPress = [](char& key) { key = 0; };
+  SendMessageA(field, EM_SETSEL, 2, 2);
+  SendMessageA(field, WM_CHAR, 1, 0);
+  EXPECT_EQ(form->first->SelLength(), 0);
 }
 
 TEST_F(ToolkitWin32, KeyPreviewRunsBeforeTheFieldAndMayWithholdTheKey) {
