@@ -82,10 +82,11 @@ screenshot() {
 }
 
 # Starts the program the way a user does, in the background; $program_pid.
+# A first start in a fresh prefix on a busy machine may take half a minute.
 start_program() {
   wine "$mmmil" &
   program_pid=$!
-  probe wait "$title" 30 >/dev/null || fail "the window did not appear"
+  probe wait "$title" 90 >/dev/null || fail "the window did not appear"
 }
 
 # Waits for the program to end, for at most 20 seconds, and checks its exit
@@ -257,7 +258,7 @@ scenario_launch() {
   # Maximised.
   probe run 3 "$mmmil" &
   program_pid=$!
-  probe wait "$title" 30 >/dev/null || fail "the maximised window did not appear"
+  probe wait "$title" 90 >/dev/null || fail "the maximised window did not appear"
   expect zoomed 1 "launcher asks for a maximised window"
   expect focus 0 "maximised: Edit_mm focused"
   probe close "$title"

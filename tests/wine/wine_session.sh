@@ -11,7 +11,7 @@
 # manager runs, with DISPLAY set. Sessions therefore run side by side.
 # Everything it started is stopped, and the temporary directory removed, when
 # the script exits. Functions: wine_session_start, wine_session_stop,
-# wine_session_wait_for REASON COMMAND..., wine_reg_set KEY NAME VALUE.
+# wine_session_wait_for COMMAND..., wine_reg_set KEY NAME VALUE.
 
 WINE_SESSION_DIR=
 WINE_SESSION_PIDS=()
@@ -54,14 +54,12 @@ wine_session_start() {
   fi
 }
 
-# Runs COMMAND until it succeeds, for at most 30 seconds; fails the session
-# with REASON when it never does.
+# Runs COMMAND until it succeeds, for at most 60 seconds; returns 1 when it
+# never does.
 wine_session_wait_for() {
-  local reason=$1
-  shift
-  local deadline=$((SECONDS + 30))
+  local deadline=$((SECONDS + 60))
   until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || wine_session_fail "$reason"
+    [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 0.05
   done
 }
@@ -85,7 +83,11 @@ wine_session_start_display() {
   export DISPLAY=":$number"
   openbox --sm-disable >"$WINE_SESSION_DIR/openbox.log" 2>&1 &
   WINE_SESSION_PIDS+=($!)
-  wine_session_wait_for "openbox did not start on $DISPLAY" wine_session_window_manager_runs
+  if ! wine_session_wait_for wine_session_window_manager_runs; then
+    local state=running
+    kill -0 "${WINE_SESSION_PIDS[-1]}" 2>/dev/null || state=ended
+    wine_session_fail "openbox ($state) did not start on $DISPLAY: $(cat "$WINE_SESSION_DIR/openbox.log")"
+  fi
 }
 
 # Sets a string value in the prefix's registry, through the running server.
