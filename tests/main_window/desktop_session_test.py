@@ -134,16 +134,20 @@ def start_weston(session, backend_options, env):
     return "mmmil-test"
 
 
-def enable_accessibility(display=None):
+def enable_accessibility(env, display=None):
     """Turns the session's accessibility on, as a screen reader does on start.
-    With display, the accessibility registry (started on demand by the session
-    bus) synthesises key events on that X display."""
+    The accessibility bus, which the session bus starts on demand, gets the
+    test's own XDG_RUNTIME_DIR for its socket: without one it would share a
+    directory in the user's home with every other session running at the
+    same time. With display, the accessibility registry synthesises key
+    events on that X display."""
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    activation = {"XDG_RUNTIME_DIR": env["XDG_RUNTIME_DIR"]}
     if display is not None:
-        bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                      "UpdateActivationEnvironment",
-                      GLib.Variant("(a{ss})", ({"DISPLAY": display},)), None,
-                      Gio.DBusCallFlags.NONE, 5000, None)
+        activation["DISPLAY"] = display
+    bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                  "UpdateActivationEnvironment", GLib.Variant("(a{ss})", (activation,)), None,
+                  Gio.DBusCallFlags.NONE, 5000, None)
     bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
                   GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", True))),
                   None, Gio.DBusCallFlags.NONE, 5000, None)
@@ -299,7 +303,7 @@ def wayland_headless(program_path, session, env):
     env["WAYLAND_DISPLAY"] = start_weston(
         session, ["--backend=headless-backend.so", "--use-pixman", "--width=1024",
                   "--height=640"], env)
-    enable_accessibility()
+    enable_accessibility(env)
     program = start_program(session, program_path, env["WAYLAND_DISPLAY"], env)
     window = application_window(program)
     check_wayland_platform(program)
@@ -338,7 +342,7 @@ def wayland_keys(program_path, session, env):
     env["WAYLAND_DISPLAY"] = start_weston(
         session, ["--backend=x11-backend.so", "--use-pixman", "--width=1024", "--height=640"],
         dict(env, DISPLAY=display))
-    enable_accessibility()
+    enable_accessibility(env)
     program = start_program(session, program_path, env["WAYLAND_DISPLAY"], env)
     window = application_window(program)
     check_wayland_platform(program)
@@ -378,7 +382,7 @@ def wayland_keys(program_path, session, env):
 
 def x11_accessibility(program_path, session, env):
     display = start_xvfb(session)
-    enable_accessibility(display)
+    enable_accessibility(env, display)
     program = session.start("mmmil", [program_path],
                             env=dict(env, DISPLAY=display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8"))
     window = application_window(program)
