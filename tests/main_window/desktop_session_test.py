@@ -362,12 +362,13 @@ def wayland_keys(program_path, session, env):
     def xdotool(*arguments):
         subprocess.run(["xdotool", *arguments], env=x_env, check=True, timeout=WAIT_SECONDS)
 
-    xdotool("windowfocus", "--sync", output)
     # The seed is selected: typing replaces it. weston sometimes drops the
-    # first key that follows the focusing of its output window (about one
-    # run in three); a key that was dropped left the seed as it was, so it
-    # is pressed again, a bounded number of times.
-    for _ in range(3):
+    # keys that follow the focusing of its output window (about one run in
+    # three, more on a loaded machine); a key that was dropped left the seed
+    # as it was, so the output window is focused again and the key pressed
+    # again, a bounded number of times.
+    for _ in range(6):
+        xdotool("windowfocus", "--sync", output)
         xdotool("type", "--delay", "60", "7")
         try:
             wait_for("the typed 7", lambda: text_of(mm) != "2.54", seconds=3)
