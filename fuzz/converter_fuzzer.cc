@@ -34,6 +34,7 @@
 
 #include "converter/converter.h"
 #include "fuzz_check.h"
+#include "host_value.h"
 #include "number_text/number_text.h"
 
 namespace {
@@ -97,11 +98,16 @@ class CountingApplication : public converter::Application {
 
 // What the other field must show for the source text.
 std::string Expected(const std::string& source, char separator, bool from_mm) {
-  long double value;
+  number_text::Number value{};
   if (number_text::TryReadNumber(source, separator, &value) == number_text::ReadError::kNone) {
-    const long double converted =
-        from_mm ? value / converter::MmPerMil : value * converter::MmPerMil;
-    if (std::isfinite(converted)) return number_text::RenderNumber(converted, separator);
+    // One rounded x87 division or multiplication, in the unit's default state,
+    // is what the converter must reproduce on every path.
+    const long double length = HostValue(value);
+    const long double mm_per_mil = HostValue(converter::MmPerMil);
+    const long double converted = from_mm ? length / mm_per_mil : length * mm_per_mil;
+    if (std::isfinite(converted)) {
+      return number_text::RenderNumber(LibraryValue(converted), separator);
+    }
   }
   return std::string(from_mm ? converter::kMmErrorText : converter::kMilErrorText);
 }

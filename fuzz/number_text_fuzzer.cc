@@ -34,6 +34,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
+#include "host_value.h"
 #include "number_text/number_text.h"
 #include "number_text/powers_of_ten.h"
 
@@ -183,7 +184,9 @@ struct Read {
 
 Read TryRead(std::string_view text, char separator) {
   Read read;
-  read.error = number_text::TryReadNumber(text, separator, &read.value);
+  number_text::Number value{};
+  read.error = number_text::TryReadNumber(text, separator, &value);
+  read.value = HostValue(value);
   return read;
 }
 
@@ -208,7 +211,7 @@ long double LiteralRead(const Syntax& syntax) {
     v = std::isinf(a) ? a : 0;  // only a negative scale gets there
   } else if (m != 0) {
     const auto step = [&v, scale](number_text::Extended power) {
-      v = scale < 0 ? v / power.Value() : v * power.Value();
+      v = scale < 0 ? v / HostValue(power) : v * HostValue(power);
     };
     step(number_text::SmallPowerOfTen(static_cast<int>(m % 32)));
     if ((m / 32) % 16 != 0) step(number_text::MiddlePowerOfTen(static_cast<int>((m / 32) % 16)));
@@ -396,9 +399,11 @@ Results Compute(const Input& input) {
   }
   if (!input.swapped.empty()) results.other = TryRead(input.swapped, other);
   if (results.read.error == ReadError::kNone) {
-    results.rendered = number_text::RenderNumber(results.read.value, input.separator);
+    results.rendered = number_text::RenderNumber(LibraryValue(results.read.value), input.separator);
   }
-  if (input.has_raw) results.rendered_raw = number_text::RenderNumber(input.raw, input.separator);
+  if (input.has_raw) {
+    results.rendered_raw = number_text::RenderNumber(LibraryValue(input.raw), input.separator);
+  }
   return results;
 }
 
@@ -469,7 +474,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Checks the throwing interface.
   try {
-    const long double value = number_text::ReadNumber(input.text, input.separator);
+    const long double value = HostValue(number_text::ReadNumber(input.text, input.separator));
     CHECK(read.error == ReadError::kNone && BitsOf(value) == BitsOf(read.value), "'%s'",
           shown.c_str());
   } catch (const number_text::EConvertError& error) {

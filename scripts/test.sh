@@ -64,22 +64,35 @@ test_preset() {
 
 # Each fuzz target runs every seed, then a fixed number of mutations from a
 # fixed seed: a regression run, not a time-boxed search. New inputs go to a
-# scratch directory, never into the seed corpus.
+# scratch directory, never into the seed corpus. run_fuzz_targets BUILD TARGET...
+# runs the named targets of one fuzz build.
 run_fuzz_targets() {
-  local target work log
-  for target in number_text converter soft_extended; do
-    work="build/fuzz/regression/$target"
-    log="build/fuzz/$target.log"
+  local build=$1 target work log
+  shift
+  for target in "$@"; do
+    work="$build/regression/$target"
+    log="$build/$target.log"
     rm -rf "$work"
     mkdir -p "$work"
-    if ! "build/fuzz/fuzz/${target}_fuzzer" -seed=1 -runs=20000 -artifact_prefix=build/fuzz/ \
+    if ! "$build/fuzz/${target}_fuzzer" -seed=1 -runs=20000 -artifact_prefix="$build/" \
       "$work" "fuzz/corpus/$target" >"$log" 2>&1; then
       cat "$log"
-      echo "The fuzz target ${target}_fuzzer failed; the input is in build/fuzz/." >&2
+      echo "The fuzz target ${target}_fuzzer failed; the input is in $build/." >&2
       return 1
     fi
-    echo "${target}_fuzzer: $(tail -n 1 "$log")"
+    echo "$build: ${target}_fuzzer: $(tail -n 1 "$log")"
   done
+}
+
+# The x87 build runs the differential target too; the build on the software
+# arithmetic checks that path against the host's x87 unit.
+build_fuzz() {
+  build_preset ci-fuzz
+  build_preset ci-fuzz-soft
+}
+run_all_fuzz_targets() {
+  run_fuzz_targets build/fuzz number_text converter soft_extended
+  run_fuzz_targets build/fuzz-soft number_text converter
 }
 
 stage packages install_packages
@@ -93,9 +106,9 @@ stage sanitize-build build_preset ci-sanitize
 stage sanitize-tests test_preset ci-sanitize
 
 # The fuzz targets exercise the number core and the converter only, so the
-# fuzz build leaves out the toolkit and the program.
-stage fuzz-build build_preset ci-fuzz
-stage fuzz-run run_fuzz_targets
+# fuzz builds leave out the toolkit and the program.
+stage fuzz-build build_fuzz
+stage fuzz-run run_all_fuzz_targets
 
 stage windows-build build_preset ci-windows
 stage windows-tests test_preset ci-windows
