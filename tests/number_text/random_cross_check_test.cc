@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,7 @@
 
 #include "extended_matchers.h"
 #include "number_text/number_text.h"
+#include "number_text/oracle_uint128.h"
 #ifdef MMMIL_HOST_LONG_DOUBLE_IS_X87
 #include "number_text/fpu_scope.h"
 #endif
@@ -25,7 +28,6 @@
 
 namespace number_text {
 namespace {
-
 
 // Deterministic draws: std::mt19937_64 is specified bit for bit; the
 // distributions of <random> are not, so ranges are drawn by hand.
@@ -181,11 +183,12 @@ INSTANTIATE_TEST_SUITE_P(Separators, ReadNumberCrossCheck, testing::Values('.', 
 
 // ---------------------------------------------------------------------------
 // Reading beyond the nearest-value domain, against the reading rule carried
-// out literally on the x87 unit: A := A * 10 + d in long double arithmetic,
-// one rounding each, then the table steps. The unit does the rounding, so
-// this shares none of the integer arithmetic that reads such texts. Only
-// where the host has the x87.
-#ifdef MMMIL_HOST_LONG_DOUBLE_IS_X87
+// out literally in the host's long double: A := A * 10, then A := A + d, one
+// rounding each, then the table steps. The floating-point unit does the
+// rounding, so this shares none of the integer arithmetic that reads such
+// texts.
+#if defined(MMMIL_HOST_LONG_DOUBLE_IS_X87)
+#define MMMIL_LITERAL_READ 1
 
 long double LiteralRead(bool negative, const std::string& digits, int scale) {
   long double a = 0;
@@ -209,6 +212,85 @@ long double LiteralRead(bool negative, const std::string& digits, int scale) {
   return negative ? -v : v;
 }
 
+#elif LDBL_MANT_DIG == 113
+#define MMMIL_LITERAL_READ 1
+
+// Where long double is IEEE binary128 (64-bit ARM), each operation runs in
+// binary128 and its result is rounded once more, to the 80-bit grid. 113 bits
+// are too few for that second rounding alone to be the single rounding of the
+// exact result: where the binary128 result falls exactly half-way between two
+// 80-bit values, the sign of what binary128 dropped decides, found exactly
+// with fma (the error of a product, a quotient's remainder) or with the
+// two-sum of an addition.
+
+// value + rest, where |rest| is below half a binary128 unit of value and
+// only its sign is given, rounded to the nearest 80-bit value, ties to even:
+// 64 significant bits, units of 2^-16445 below the normal range, infinity
+// beyond it (both formats share the exponent range).
+long double RoundTo80(long double value, int rest_sign) {
+  if (value == 0 || !std::isfinite(value)) return value;
+  const int unit = std::max(std::ilogb(value) - 63, -16445);
+  long double whole = std::trunc(std::ldexp(value, -unit));  // at most 2^64 in magnitude
+  const long double part = std::fabs(std::ldexp(value, -unit) - whole);
+  const bool negative = value < 0;
+  const int rest_outwards = negative ? -rest_sign : rest_sign;
+  const bool outwards =
+      part > 0.5L ||
+      (part == 0.5L && (rest_outwards > 0 || (rest_outwards == 0 && std::fmod(whole, 2.0L) != 0)));
+  if (outwards) whole += negative ? -1 : 1;
+  return std::ldexp(whole, unit);
+}
+
+int SignOf(long double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
+
+// Below 2^-16000 the error terms could fall below the binary128 range; the
+// operands are then scaled up by 2^400, which changes no sign.
+constexpr int kTiny = -16000;
+constexpr int kLift = 400;
+
+long double Times(long double a, long double b) {
+  const long double q = a * b;
+  if (q == 0 || !std::isfinite(q)) return q;
+  const int lift = std::ilogb(q) < kTiny ? kLift : 0;
+  const long double rest = std::fma(std::ldexp(a, lift), b, -std::ldexp(q, lift));
+  return RoundTo80(q, SignOf(rest));
+}
+
+long double Over(long double a, long double b) {
+  const long double q = a / b;
+  if (q == 0 || !std::isfinite(q)) return q;
+  const int lift = std::ilogb(q) < kTiny ? kLift : 0;
+  // a - q * b is exact; the dropped part of the quotient is that over b.
+  const long double remainder = std::fma(-std::ldexp(q, lift), b, std::ldexp(a, lift));
+  return RoundTo80(q, SignOf(remainder) * SignOf(b));
+}
+
+long double Plus(long double a, long double d) {  // |a| >= |d| or a == 0
+  const long double s = a + d;
+  return RoundTo80(s, SignOf((a - s) + d));
+}
+
+long double LiteralRead(bool negative, const std::string& digits, int scale) {
+  long double a = 0;
+  for (const char c : digits) {
+    a = Times(a, 10);
+    a = a == 0 ? static_cast<long double>(c - '0') : Plus(a, static_cast<long double>(c - '0'));
+  }
+  const int m = std::abs(scale);
+  long double v = a;
+  const auto step = [&v, scale](long double power) {
+    v = scale < 0 ? Over(v, power) : Times(v, power);
+  };
+  if (scale != 0) {
+    step(HostValue(SmallPowerOfTen(m % kSmallPowers)));
+    if ((m / 32) % 16 != 0) step(HostValue(MiddlePowerOfTen((m / 32) % 16)));
+    if (m / 512 != 0) step(HostValue(LargePowerOfTen(m / 512)));
+  }
+  return negative ? -v : v;
+}
+#endif
+
+#ifdef MMMIL_LITERAL_READ
 TEST(ReadNumberCrossCheck, LongDigitStringsFollowTheRoundedAccumulation) {
   Draw draw(0x5EED0003);
   for (int i = 0; i < 4000; ++i) {
@@ -245,10 +327,9 @@ TEST(ReadNumberCrossCheck, LongDigitStringsFollowTheRoundedAccumulation) {
 }
 #endif
 
-// The exact oracle of rendering computes in the compiler's 128-bit integers;
-// 32-bit targets have none, and check rendering by the tables alone.
-#ifdef __SIZEOF_INT128__
-__extension__ using u128 = unsigned __int128;
+// The exact oracle of rendering computes in 128-bit integers: the compiler's
+// own where it has them, a class of the tests' own on 32-bit targets.
+using u128 = oracle::Uint128;
 
 // ---------------------------------------------------------------------------
 // Rendering against an exact integer recomputation.
@@ -511,7 +592,41 @@ TEST(RenderNumberCrossCheck, MatchesExactRecomputation) {
     ++checked;
   }
 }
-#endif  // __SIZEOF_INT128__
+
+#ifdef __SIZEOF_INT128__
+// The tests' own 128-bit class, which 32-bit targets check rendering with,
+// gives the compiler's results wherever both exist.
+TEST(OracleInteger, WordsMatchTheCompilersIntegers) {
+  using Words = oracle::Uint128Words;
+  const auto words = [](u128 x) {
+    return Words{static_cast<std::uint64_t>(x >> 64), static_cast<std::uint64_t>(x)};
+  };
+  Draw draw(0x5EED0004);
+  for (int i = 0; i < 20000; ++i) {
+    // Operands of every width, and divisors of every width but zero.
+    const auto operand = [&draw] {
+      const u128 x = (u128{draw.Bits()} << 64) | draw.Bits();
+      return x >> draw.Int(0, 127);
+    };
+    const u128 a = operand();
+    const u128 b = operand();
+    const u128 d = b == 0 ? 1 : b;
+    const int shift = draw.Int(0, 127);
+    SCOPED_TRACE(testing::Message()
+                 << std::hex << static_cast<std::uint64_t>(a >> 64) << ":"
+                 << static_cast<std::uint64_t>(a) << " and " << static_cast<std::uint64_t>(d >> 64)
+                 << ":" << static_cast<std::uint64_t>(d) << ", shift " << std::dec << shift);
+    ASSERT_EQ(words(a) + words(b), words(a + b));
+    ASSERT_EQ(words(a) - words(b), words(a - b));
+    ASSERT_EQ(words(a) * words(b), words(a * b));
+    ASSERT_EQ(words(a) / words(d), words(a / d));
+    ASSERT_EQ(words(a) % words(d), words(a % d));
+    ASSERT_EQ(words(a) << shift, words(a << shift));
+    ASSERT_EQ(words(a) >> shift, words(a >> shift));
+    ASSERT_EQ(words(a) < words(b), a < b);
+  }
+}
+#endif
 
 }  // namespace
 }  // namespace number_text
