@@ -1,15 +1,19 @@
 // The integer arithmetic of soft_extended.h: exact rows that hold on every
-// target, and on x86 a seeded comparison with the x87 itself, bit for bit.
+// target, and a seeded comparison, bit for bit, with the x87 itself on x86
+// and with binary128 operations rounded to the 80-bit grid where long double
+// is binary128.
 #include "number_text/soft_extended.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
 
 #include "extended_matchers.h"
+#include "number_text/binary128_rounding.h"
 
 namespace number_text::detail {
 namespace {
@@ -102,7 +106,7 @@ TEST(SoftExtended, RoundToIntegerTiesToEven) {
   for (const auto& row : rows) EXPECT_EQ(Hex(SoftRoundToInteger(row.x)), Hex(row.rounded));
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__) || defined(__i386__) || LDBL_MANT_DIG == 113
 // Random patterns of every class, weighted towards the edges of the range.
 Extended RandomPattern(std::mt19937_64& random) {
   const std::uint64_t bits = random();
@@ -137,6 +141,9 @@ Extended RandomPattern(std::mt19937_64& random) {
   return {static_cast<std::uint16_t>(sign | exponent), significand};
 }
 
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
 struct X87Control {
   X87Control() {
     asm volatile("fnstcw %0" : "=m"(saved));
@@ -168,6 +175,31 @@ TEST(SoftExtended, SameBitsAsTheX87) {
         Hex(SoftRoundToInteger(x)) != Hex(integer)) {
       ++failures;
       ADD_FAILURE() << Hex(x) << " and " << Hex(y) << ": x87 product " << Hex(product)
+                    << " quotient " << Hex(quotient) << " integer " << Hex(integer) << "; software "
+                    << Hex(SoftMultiply(x, y)) << ", " << Hex(SoftDivide(x, y)) << ", "
+                    << Hex(SoftRoundToInteger(x));
+    }
+  }
+}
+#elif LDBL_MANT_DIG == 113
+// Binary128 holds every 80-bit pattern but the NaNs and infinities exactly,
+// so the finite ones are compared here; the special values have rows above.
+TEST(SoftExtended, SameBitsAsBinary128RoundedTo80Bits) {
+  std::mt19937_64 random(80);
+  int failures = 0;
+  for (int i = 0; i < 400000 && failures < 10; ++i) {
+    const Extended x = RandomPattern(random);
+    const Extended y = RandomPattern(random);
+    const long double a = HostValue(x);
+    const long double b = HostValue(y);
+    if (!std::isfinite(a) || !std::isfinite(b) || a == 0 || b == 0) continue;
+    const Extended product = HostBits(oracle::Times(a, b));
+    const Extended quotient = HostBits(oracle::Over(a, b));
+    const Extended integer = HostBits(std::nearbyint(a));
+    if (Hex(SoftMultiply(x, y)) != Hex(product) || Hex(SoftDivide(x, y)) != Hex(quotient) ||
+        Hex(SoftRoundToInteger(x)) != Hex(integer)) {
+      ++failures;
+      ADD_FAILURE() << Hex(x) << " and " << Hex(y) << ": binary128 product " << Hex(product)
                     << " quotient " << Hex(quotient) << " integer " << Hex(integer) << "; software "
                     << Hex(SoftMultiply(x, y)) << ", " << Hex(SoftDivide(x, y)) << ", "
                     << Hex(SoftRoundToInteger(x));
