@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -242,6 +243,32 @@ TEST_P(ConverterTest, EscapeRequestsTheEndAndWithholdsNothing) {
     EXPECT_EQ(application.terminate_requests, key.requests_after);
   }
   EXPECT_EQ(mm.Text(), S("2.54"));
+}
+
+// The conversion gives the same texts whatever rounding mode the caller left
+// in the floating-point unit's standard control (the x87 and SSE on x86, the
+// FPCR on ARM), on every path.
+TEST_P(ConverterTest, TextsDoNotDependOnTheCallersRoundingMode) {
+  const Typed cases[] = {
+      {"16265689700432462.28", "640381484268994578.00"},
+      {"5", "196.85"},
+      {"0.1", "3.94"},
+      {"3E4930", "1.18110236220472E4932"},
+      {"3.1E4930", "mm hiba!"},
+  };
+  Start();
+  const int original = std::fegetround();
+  for (const int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    for (const Typed& row : cases) {
+      SCOPED_TRACE(testing::Message() << row.mm_text << " under rounding mode " << mode);
+      ASSERT_EQ(std::fesetround(mode), 0);
+      mm.UserEdit(S(row.mm_text));
+      const int after = std::fegetround();
+      std::fesetround(original);
+      EXPECT_EQ(mil.Text(), S(row.mil_text));
+      EXPECT_EQ(after, mode);
+    }
+  }
 }
 
 #if defined(__x86_64__) || defined(__i386__)
