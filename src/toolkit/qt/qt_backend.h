@@ -136,8 +136,16 @@ std::uint16_t VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers);
 ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
 // The characters a key press types into an edit field: control characters
 // for Backspace (8), Enter (13), Escape (27) and Ctrl with a letter (1 to
-// 26), else the printable characters of the key's text.
+// 26), else the printable characters of the key's text; none for a menu key.
 QString TypedCharacters(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+// True while Alt (or Meta) is held without Ctrl and without AltGr: the key is
+// then a menu key and types nothing, as in the system's edit field, where
+// Alt+B inserts no "b". AltGr, and Ctrl+Alt where a platform reports AltGr
+// so, still type their characters ("@", "€" on a German layout).
+bool IsMenuKey(Qt::KeyboardModifiers modifiers);
+// True for a menu key that would type a character without its Alt: the
+// field must not see it, since QLineEdit would insert that character.
+bool TypesAsMenuKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
 // False for the C0 and C1 control characters and DEL.
 bool IsPrintable(char32_t character);
 // One typed character as the 8-bit key of OnKeyPress.

@@ -209,6 +209,23 @@ TEST_P(WindowTest, Typing) {
        {Key{Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xC3\xA9\xE2\x82\xAC")}},
        "\xC3\xA9\xE2\x82\xAC",
        "mm hiba!"},
+      // Alt with a key types nothing, as in the system's edit field; AltGr
+      // still types, as X11 reports it (GroupSwitchModifier, without Alt)
+      // and as Ctrl+Alt where a platform reports it so.
+      {"Alt+B types nothing", {Key{Qt::Key_B, Qt::AltModifier, "b"}}, "2.54", "100.00"},
+      {"Alt+Shift+1 types nothing",
+       {Key{Qt::Key_Exclam, Qt::AltModifier | Qt::ShiftModifier, "!"}},
+       "2.54",
+       "100.00"},
+      {"AltGr+Q types @", {Key{Qt::Key_At, Qt::GroupSwitchModifier, "@"}}, "@", "mm hiba!"},
+      {"AltGr+E types the euro sign",
+       {CharacterKey('1'), Key{Qt::Key_unknown, Qt::GroupSwitchModifier, "\u20AC"}},
+       "1\xE2\x82\xAC",
+       "mm hiba!"},
+      {"Ctrl+Alt as AltGr",
+       {Key{Qt::Key_At, Qt::ControlModifier | Qt::AltModifier, "@"}},
+       "@",
+       "mm hiba!"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -237,6 +254,15 @@ TEST_P(WindowTest, KeyRoute) {
       {"Left has no character", Key{Qt::Key_Left}, {"down 37"}},
       {"Ctrl+A", Key{Qt::Key_A, Qt::ControlModifier}, {"down 17 +4", "down 65 +4", "mm press 1"}},
       {"Alt held", Key{Qt::Key_Home, Qt::AltModifier}, {"down 18 +2", "down 36 +2"}},
+      {"Alt with a letter has no character",
+       Key{Qt::Key_B, Qt::AltModifier, "b"},
+       {"down 18 +2", "down 66 +2"}},
+      {"Alt+Backspace has no character",
+       Key{Qt::Key_Backspace, Qt::AltModifier},
+       {"down 18 +2", "down 8 +2"}},
+      {"AltGr with a letter has its character",
+       Key{Qt::Key_At, Qt::GroupSwitchModifier, "@"},
+       {"down 50", "mm press 64", "mm change", "mil change"}},
       {"keypad decimal",
        Key{Qt::Key_Period, Qt::KeypadModifier, "."},
        {"down 110", "mm press 46", "mm change", "mil change"}},
