@@ -31,9 +31,12 @@ namespace qt {
 namespace {
 
 QtApplication* g_app = nullptr;
-// The write end of the socket pair that turns SIGTERM and SIGHUP into an
-// event of the loop.
+// The write end of the socket pair that turns SIGTERM, SIGHUP and SIGINT
+// into an event of the loop.
 int g_signal_write_fd = -1;
+// The signals that end the program in order: log-off and shut-down (SIGTERM,
+// SIGHUP) and Ctrl+C in the terminal that started it (SIGINT).
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 void OnEndOfSession(int) {
   const int saved_errno = errno;
@@ -112,8 +115,10 @@ Application::~Application() { DestroyForms(); }
 // After the forms are gone (Application's destructor), before QApplication.
 Application::Impl::~Impl() {
   if (signal_fds[0] >= 0) {
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
+    // The program is ending in order already: a signal from now on is
+    // ignored, since its default action would end the process before it
+    // has exited and turn exit code 0 into a kill.
+    for (const int end_signal : qt::kEndSignals) signal(end_signal, SIG_IGN);
     signal_notifier.reset();
     close(signal_fds[0]);
     close(signal_fds[1]);
@@ -130,8 +135,8 @@ void Application::Initialize() {
     QApplication::setWindowIcon(QIcon(icon));
   }
 
-  // Log-off and shut-down end the program in order, with exit code 0: the
-  // signal only writes a byte, and the loop turns it into Terminate.
+  // Log-off, shut-down and Ctrl+C end the program in order, with exit code
+  // 0: the signal only writes a byte, and the loop turns it into Terminate.
   if (impl_->signal_fds[0] < 0 &&
       socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, impl_->signal_fds) == 0) {
     fcntl(impl_->signal_fds[0], F_SETFL, O_NONBLOCK);
@@ -149,8 +154,7 @@ void Application::Initialize() {
     action.sa_handler = qt::OnEndOfSession;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    for (const int end_signal : qt::kEndSignals) sigaction(end_signal, &action, nullptr);
   }
 }
 

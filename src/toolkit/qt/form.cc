@@ -1,4 +1,6 @@
 // Form and Label on Qt 6: the top-level window and its components.
+#include <xcb/xproto.h>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPalette>
@@ -17,6 +19,24 @@ void FormWidget::closeEvent(QCloseEvent* event) {
   // Escape does.
   event->accept();
   Backend::Closed(form_);
+}
+
+bool FormWidget::nativeEvent(const QByteArray& event_type, void* message, qintptr* result) {
+  // A window destroyed by another X client (XDestroyWindow, as xdotool's
+  // windowclose does) is gone without a close request, and Qt goes on as
+  // though it were shown. The form is then closed, so that the main form's
+  // loss ends the program in order. Qt's own destruction of the window comes
+  // after the window has left Qt's dispatch, so it never arrives here.
+  if (event_type == "xcb_generic_event_t") {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    // The X server's own notice only: one sent by a client has the top
+    // bit set.
+    if (event->response_type == XCB_DESTROY_NOTIFY) {
+      const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+      if (destroyed->window == effectiveWinId()) Backend::Closed(form_);
+    }
+  }
+  return QWidget::nativeEvent(event_type, message, result);
 }
 
 }  // namespace qt

@@ -51,6 +51,7 @@ class FormWidget : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;
 
  private:
   Form& form_;
