@@ -71,10 +71,8 @@ void Form::SetUpWindow(const FormProperties& properties) {
     widget.resize(properties.ClientWidth, properties.ClientHeight);
   }
   widget.setWindowTitle(QString::fromUtf8(properties.Caption));
-  QPalette palette = widget.palette();
-  palette.setColor(QPalette::Window, qt::ToQColor(properties.BackgroundColor));
-  palette.setColor(QPalette::WindowText, qt::ToQColor(properties.WindowFont.FontColor));
-  widget.setPalette(palette);
+  qt::FollowColors(widget, {{QPalette::Window, properties.BackgroundColor},
+                            {QPalette::WindowText, properties.WindowFont.FontColor}});
   widget.setFont(qt::ToQFont(properties.WindowFont));
   // The position is the frame's outer corner, not the client area's, in the
   // screen's own pixels: where Qt scales the layout by itself (a device pixel
@@ -122,9 +120,7 @@ Label::Label(Form& owner, const LabelProperties& properties)
   widget->setIndent(0);
   widget->setFocusPolicy(Qt::NoFocus);
   widget->setFont(qt::ToQFont(properties.LabelFont));
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, qt::ToQColor(properties.LabelFont.FontColor));
-  widget->setPalette(palette);
+  qt::FollowColors(*widget, {{QPalette::WindowText, properties.LabelFont.FontColor}});
   widget->setText(QString::fromUtf8(properties.Caption));
   widget->setGeometry(properties.Left, properties.Top, properties.Width, properties.Height);
   impl_->widget = widget;

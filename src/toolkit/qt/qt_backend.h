@@ -8,12 +8,14 @@
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "toolkit/backend.h"
 #include "toolkit/toolkit.h"
@@ -131,6 +133,16 @@ QtApplication& App();
 // The font asked for, or its metric substitute where the face is missing.
 QFont ToQFont(const Font& font);
 QColor ToQColor(const Color& color);
+
+// A palette role of a widget and the toolkit's colour for it.
+struct RoleColor {
+  QPalette::ColorRole role;
+  Color color;
+};
+// Sets the widget's roles to their colours, now and again after every change
+// of the application's palette, so that system colours (clBtnFace,
+// clWindowText) follow the user's colour scheme as it changes.
+void FollowColors(QWidget& widget, std::vector<RoleColor> colors);
 
 // The virtual-key code of a key (vkNoMapping when it has none).
 std::uint16_t VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers);
