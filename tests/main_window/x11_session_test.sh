@@ -2,8 +2,10 @@
 # Runs mmmil on a real X server as a user would: Xvfb with the openbox window
 # manager, real key events from xdotool, both fields read back through the
 # clipboard. Checks the window's title, position, size and icon, the
-# conversion while typing, Tab and Shift+Tab, and that Escape, Alt+F4 and
-# SIGTERM each end the program with exit code 0.
+# conversion while typing, Tab and Shift+Tab, Alt and AltGr with a letter
+# on a German layout, and that every orderly end (Escape, Alt+F4, SIGTERM,
+# SIGINT, Escape closely followed by SIGTERM, the window destroyed by
+# another client, the X server's end) ends the program with exit code 0.
 #
 # Usage: x11_session_test.sh PATH_TO_MMMIL
 # Starts and stops its own X server on the first free display of :91 to :95.
@@ -195,3 +197,54 @@ position=$(outer_position)
 echo "ok: outer position under Qt's scaling = '$position'"
 keys Escape
 expect_exit_zero "Escape under Qt's scaling"
+
+# Every orderly end, the racing ones several times. After Escape a SIGTERM
+# goes to the program every millisecond until it has exited, so that one
+# arrives while it shuts down (the race takes a few milliseconds).
+# The table is read from its own descriptor, so that no command in the loop
+# can take rows from it; the count shows that every row ran.
+ends_run=0
+while read -r how <&7; do
+  start_program
+  case $how in
+    escape-then-sigterm)
+      # Without keys' pause after the key, in which the program would end.
+      xdotool key Escape
+      while kill -TERM "$program_pid" 2>/dev/null; do sleep 0.001; done
+      ;;
+    sigterm) kill -TERM "$program_pid" ;;
+    sigint) kill -INT "$program_pid" ;;
+    # XDestroyWindow by another client, without a close request.
+    windowclose) xdotool windowclose "$window" ;;
+  esac
+  expect_exit_zero "$how"
+  ends_run=$((ends_run + 1))
+done 7<<'ENDS'
+escape-then-sigterm
+escape-then-sigterm
+escape-then-sigterm
+escape-then-sigterm
+escape-then-sigterm
+sigterm
+sigint
+windowclose
+windowclose
+ENDS
+[ "$ends_run" -eq 9 ] || fail "only $ends_run of the 9 ends ran"
+
+# On a German layout AltGr types "@" (AltGr+Q) and "€" (AltGr+E), while Alt
+# with a letter types nothing. Last, since the layout stays with the server.
+start_program
+setxkbmap de
+keys alt+b ISO_Level3_Shift+q ISO_Level3_Shift+e
+expect_equal "mm after Alt+B, AltGr+Q, AltGr+E" "$(focused_text)" "@€"
+keys Escape
+expect_exit_zero "Escape on a German layout"
+
+# The X server going away, as at the end of an X session: the program ends
+# with exit code 0, as at log-off.
+start_program
+kill "$server_pid"
+wait "$server_pid" 2>/dev/null || true
+server_pid=''
+expect_exit_zero "the X server's end"

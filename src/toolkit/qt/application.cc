@@ -1,9 +1,11 @@
 // Application on Qt 6: the loop, the end request, the error box, the icon and
 // the end-of-session signals.
+#include <QtGui/qguiapplication_platform.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -20,6 +22,8 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -31,15 +35,35 @@ namespace qt {
 namespace {
 
 QtApplication* g_app = nullptr;
-// The write end of the socket pair that turns SIGTERM and SIGHUP into an
-// event of the loop.
+// The write end of the socket pair that turns SIGTERM, SIGHUP and SIGINT
+// into an event of the loop.
 int g_signal_write_fd = -1;
+// The signals that end the program in order: log-off and shut-down (SIGTERM,
+// SIGHUP) and Ctrl+C in the terminal that started it (SIGINT).
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 void OnEndOfSession(int) {
   const int saved_errno = errno;
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(g_signal_write_fd, &byte, 1);
   errno = saved_errno;
+}
+
+// The connection to the X server while the loop runs on Qt's X11 platform,
+// else null.
+xcb_connection_t* g_loop_connection = nullptr;
+
+// When the X server goes away, as at the end of an X session, Qt's X11
+// platform ends the process from inside the loop with exit(1)
+// (QXcbConnection::processXcbEvents, "The X11 connection broke"), offering
+// no way back into the loop. At that exit the program agrees to the end as
+// it does at log-off: with exit code 0, and without running the destructors
+// of a toolkit that has lost its display. Any other exit goes on as it was.
+void EndWithTheSession() {
+  if (g_loop_connection != nullptr && xcb_connection_has_error(g_loop_connection) != 0) {
+    std::fflush(nullptr);
+    _exit(0);
+  }
 }
 
 // The program file: the executable itself, else what argv[0] names.
@@ -112,8 +136,10 @@ Application::~Application() { DestroyForms(); }
 // After the forms are gone (Application's destructor), before QApplication.
 Application::Impl::~Impl() {
   if (signal_fds[0] >= 0) {
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGHUP, SIG_DFL);
+    // The program is ending in order already: a signal from now on is
+    // ignored, since its default action would end the process before it
+    // has exited and turn exit code 0 into a kill.
+    for (const int end_signal : qt::kEndSignals) signal(end_signal, SIG_IGN);
     signal_notifier.reset();
     close(signal_fds[0]);
     close(signal_fds[1]);
@@ -130,8 +156,8 @@ void Application::Initialize() {
     QApplication::setWindowIcon(QIcon(icon));
   }
 
-  // Log-off and shut-down end the program in order, with exit code 0: the
-  // signal only writes a byte, and the loop turns it into Terminate.
+  // Log-off, shut-down and Ctrl+C end the program in order, with exit code
+  // 0: the signal only writes a byte, and the loop turns it into Terminate.
   if (impl_->signal_fds[0] < 0 &&
       socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, impl_->signal_fds) == 0) {
     fcntl(impl_->signal_fds[0], F_SETFL, O_NONBLOCK);
@@ -149,8 +175,7 @@ void Application::Initialize() {
     action.sa_handler = qt::OnEndOfSession;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
+    for (const int end_signal : qt::kEndSignals) sigaction(end_signal, &action, nullptr);
   }
 }
 
@@ -158,7 +183,16 @@ void Application::ShowMainFormAtStart() {
   if (main_form_ != nullptr) main_form_->Show();
 }
 
-void Application::RunLoop() { QApplication::exec(); }
+void Application::RunLoop() {
+  using QNativeInterface::QX11Application;
+  static const bool end_with_the_session = std::atexit(qt::EndWithTheSession) == 0;
+  if (const auto* x11 = impl_->app->nativeInterface<QX11Application>();
+      x11 != nullptr && end_with_the_session) {
+    qt::g_loop_connection = x11->connection();
+  }
+  QApplication::exec();
+  qt::g_loop_connection = nullptr;
+}
 
 void Application::PostEndRequest() {
   // The loop takes it after the events already waiting (QtApplication::event).

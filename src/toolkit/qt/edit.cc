@@ -142,6 +142,9 @@ void EditWidget::keyPressEvent(QKeyEvent* event) {
     // the form withheld it.
     if (withheld) {
       event->accept();
+    } else if (TypesAsMenuKey(event->key(), event->modifiers(), event->text())) {
+      // Alt with a character key: no field handling, as no menu takes it.
+      event->ignore();
     } else {
       FieldKeyPress(event);
     }

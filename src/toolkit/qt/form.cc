@@ -1,4 +1,6 @@
 // Form and Label on Qt 6: the top-level window and its components.
+#include <xcb/xproto.h>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPalette>
@@ -17,6 +19,24 @@ void FormWidget::closeEvent(QCloseEvent* event) {
   // Escape does.
   event->accept();
   Backend::Closed(form_);
+}
+
+bool FormWidget::nativeEvent(const QByteArray& event_type, void* message, qintptr* result) {
+  // A window destroyed by another X client (XDestroyWindow, as xdotool's
+  // windowclose does) is gone without a close request, and Qt goes on as
+  // though it were shown. The form is then closed, so that the main form's
+  // loss ends the program in order. Qt's own destruction of the window comes
+  // after the window has left Qt's dispatch, so it never arrives here.
+  if (event_type == "xcb_generic_event_t") {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    // The X server's own notice only: one sent by a client has the top
+    // bit set.
+    if (event->response_type == XCB_DESTROY_NOTIFY) {
+      const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+      if (destroyed->window == effectiveWinId()) Backend::Closed(form_);
+    }
+  }
+  return QWidget::nativeEvent(event_type, message, result);
 }
 
 }  // namespace qt
@@ -51,10 +71,8 @@ void Form::SetUpWindow(const FormProperties& properties) {
     widget.resize(properties.ClientWidth, properties.ClientHeight);
   }
   widget.setWindowTitle(QString::fromUtf8(properties.Caption));
-  QPalette palette = widget.palette();
-  palette.setColor(QPalette::Window, qt::ToQColor(properties.BackgroundColor));
-  palette.setColor(QPalette::WindowText, qt::ToQColor(properties.WindowFont.FontColor));
-  widget.setPalette(palette);
+  qt::FollowColors(widget, {{QPalette::Window, properties.BackgroundColor},
+                            {QPalette::WindowText, properties.WindowFont.FontColor}});
   widget.setFont(qt::ToQFont(properties.WindowFont));
   // The position is the frame's outer corner, not the client area's, in the
   // screen's own pixels: where Qt scales the layout by itself (a device pixel
@@ -102,9 +120,7 @@ Label::Label(Form& owner, const LabelProperties& properties)
   widget->setIndent(0);
   widget->setFocusPolicy(Qt::NoFocus);
   widget->setFont(qt::ToQFont(properties.LabelFont));
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::WindowText, qt::ToQColor(properties.LabelFont.FontColor));
-  widget->setPalette(palette);
+  qt::FollowColors(*widget, {{QPalette::WindowText, properties.LabelFont.FontColor}});
   widget->setText(QString::fromUtf8(properties.Caption));
   widget->setGeometry(properties.Left, properties.Top, properties.Width, properties.Height);
   impl_->widget = widget;

@@ -220,7 +220,22 @@ ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers) {
   return static_cast<ShiftState>(shift);
 }
 
+bool IsMenuKey(Qt::KeyboardModifiers modifiers) {
+  const bool ctrl = modifiers & Qt::ControlModifier;
+  const bool alt = modifiers & (Qt::AltModifier | Qt::MetaModifier);
+  // X11 and Wayland report AltGr as GroupSwitchModifier, without Alt.
+  const bool alt_gr = modifiers & Qt::GroupSwitchModifier;
+  return alt && !ctrl && !alt_gr;
+}
+
+bool TypesAsMenuKey(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  if (!IsMenuKey(modifiers)) return false;
+  const Qt::KeyboardModifiers without_alt = modifiers & ~(Qt::AltModifier | Qt::MetaModifier);
+  return !TypedCharacters(key, without_alt, text).isEmpty();
+}
+
 QString TypedCharacters(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+  if (IsMenuKey(modifiers)) return QString();
   const bool ctrl = modifiers & Qt::ControlModifier;
   const bool alt = modifiers & (Qt::AltModifier | Qt::MetaModifier);
   if (ctrl && !alt) {

@@ -8,12 +8,14 @@
 #include <QFont>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "toolkit/backend.h"
 #include "toolkit/toolkit.h"
@@ -51,6 +53,7 @@ class FormWidget : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;
 
  private:
   Form& form_;
@@ -131,13 +134,31 @@ QtApplication& App();
 QFont ToQFont(const Font& font);
 QColor ToQColor(const Color& color);
 
+// A palette role of a widget and the toolkit's colour for it.
+struct RoleColor {
+  QPalette::ColorRole role;
+  Color color;
+};
+// Sets the widget's roles to their colours, now and again after every change
+// of the application's palette, so that system colours (clBtnFace,
+// clWindowText) follow the user's colour scheme as it changes.
+void FollowColors(QWidget& widget, std::vector<RoleColor> colors);
+
 // The virtual-key code of a key (vkNoMapping when it has none).
 std::uint16_t VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers);
 ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
 // The characters a key press types into an edit field: control characters
 // for Backspace (8), Enter (13), Escape (27) and Ctrl with a letter (1 to
-// 26), else the printable characters of the key's text.
+// 26), else the printable characters of the key's text; none for a menu key.
 QString TypedCharacters(int key, Qt::KeyboardModifiers modifiers, const QString& text);
+// True while Alt (or Meta) is held without Ctrl and without AltGr: the key is
+// then a menu key and types nothing, as in the system's edit field, where
+// Alt+B inserts no "b". AltGr, and Ctrl+Alt where a platform reports AltGr
+// so, still type their characters ("@", "€" on a German layout).
+bool IsMenuKey(Qt::KeyboardModifiers modifiers);
+// True for a menu key that would type a character without its Alt: the
+// field must not see it, since QLineEdit would insert that character.
+bool TypesAsMenuKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
 // False for the C0 and C1 control characters and DEL.
 bool IsPrintable(char32_t character);
 // One typed character as the 8-bit key of OnKeyPress.

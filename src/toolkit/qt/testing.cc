@@ -8,6 +8,8 @@ QWidget* WidgetOf(const Form& form) { return Backend::Of(form).widget.get(); }
 
 QLineEdit* WidgetOf(const Edit& edit) { return Backend::Of(edit).widget; }
 
+QLabel* WidgetOf(const Label& label) { return Backend::Of(label).widget; }
+
 void ForgetEndRequest(Application& application) { Backend::ForgetEndRequest(application); }
 
 }  // namespace toolkit::testing

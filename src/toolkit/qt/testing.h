@@ -6,6 +6,7 @@
 
 #include "toolkit/toolkit.h"
 
+class QLabel;
 class QLineEdit;
 class QWidget;
 
@@ -13,6 +14,7 @@ namespace toolkit::testing {
 
 QWidget* WidgetOf(const Form& form);
 QLineEdit* WidgetOf(const Edit& edit);
+QLabel* WidgetOf(const Label& label);
 // Forgets an end request that no loop has taken (Terminated() is false again),
 // so that the next test starts as the program does.
 void ForgetEndRequest(Application& application);

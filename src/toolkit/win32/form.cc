@@ -22,6 +22,19 @@ Edit* FieldOf(const Form& form, HWND child) {
   return nullptr;
 }
 
+// Takes the brushes of the form and of its fields again after a change of
+// the system colours. A system colour's brush need not survive the change
+// (Wine deletes it and makes a new one), and painting with a deleted brush
+// paints nothing, which left a white face behind.
+void RetakeBrushes(const Form& form) {
+  Backend::FormImpl& impl = Backend::Of(form);
+  impl.background = BrushFor(impl.background_color, impl.owned_background);
+  for (const auto& edit : Backend::Fields(form)) {
+    Backend::EditImpl& field = Backend::Of(*edit);
+    field.background = BrushFor(edit->BackgroundColor(), field.owned_background);
+  }
+}
+
 LRESULT FormMessage(Form& form, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   const Backend::FormImpl& impl = Backend::Of(form);
   Application& application = form.Owner();
@@ -65,6 +78,13 @@ LRESULT FormMessage(Form& form, HWND window, UINT message, WPARAM wparam, LPARAM
       FillRect(reinterpret_cast<HDC>(wparam), &client, impl.background);
       return 1;
     }
+    case WM_SYSCOLORCHANGE:
+      // The system sends it to top-level windows only. Face, labels and
+      // fields take their colours when they are drawn (GetSysColor); they
+      // are all drawn again with the new brushes.
+      RetakeBrushes(form);
+      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      return 0;
     case WM_CLOSE:
       // There is no close query: closing the main form ends the application.
       form.Close();
@@ -142,6 +162,7 @@ void Form::ReleaseWindow() {
 }
 
 void Form::SetUpWindow(const FormProperties& properties) {
+  impl_->background_color = properties.BackgroundColor;
   impl_->background = win32::BrushFor(properties.BackgroundColor, impl_->owned_background);
 
   DWORD style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;

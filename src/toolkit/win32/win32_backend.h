@@ -96,6 +96,7 @@ struct Application::Impl {
 struct Form::Impl {
   Form* self = nullptr;
   HWND window = nullptr;
+  Color background_color = clBtnFace;
   HBRUSH background = nullptr;
   win32::GdiObject owned_background;
   bool components_created = false;

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -57,7 +58,8 @@ class LifecycleTest : public testing::Test {
       QCoreApplication::exit(1);
     });
     QTimer::singleShot(0, &watchdog, [&] {
-      if (!QTest::qWaitForWindowActive(toolkit::testing::WidgetOf(*form))) ADD_FAILURE() << "no window";
+      if (!QTest::qWaitForWindowActive(toolkit::testing::WidgetOf(*form)))
+        ADD_FAILURE() << "no window";
       EXPECT_FALSE(g_application->Terminated()) << "the end was requested before `end`";
       EXPECT_FALSE(g_application->HandlersClosed());
       end();
@@ -102,14 +104,18 @@ TEST_F(LifecycleTest, ClosingTheWindowEnds) {
   EXPECT_EQ(g_application->MainForm(), nullptr);  // destroyed
 }
 
-TEST_F(LifecycleTest, SigtermEndsInOrder) {
-  EXPECT_EQ(RunAndThen([] { raise(SIGTERM); }), 0);
-  EXPECT_TRUE(g_application->Terminated());
-  EXPECT_TRUE(g_application->HandlersClosed());
-}
+// Log-off and shut-down (SIGTERM, SIGHUP) and Ctrl+C in the terminal
+// (SIGINT) end the loop in order, as Escape does.
+class SignalTest : public LifecycleTest, public testing::WithParamInterface<int> {};
 
-TEST_F(LifecycleTest, SighupEndsInOrder) {
-  EXPECT_EQ(RunAndThen([] { raise(SIGHUP); }), 0);
+INSTANTIATE_TEST_SUITE_P(EndSignals, SignalTest, testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+TEST_P(SignalTest, EndsInOrder) {
+  const int end_signal = GetParam();
+  EXPECT_EQ(RunAndThen([end_signal] { raise(end_signal); }), 0);
   EXPECT_TRUE(g_application->Terminated());
   EXPECT_TRUE(g_application->HandlersClosed());
 }

@@ -13,8 +13,11 @@
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFontInfo>
+#include <QImage>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -209,6 +212,23 @@ TEST_P(WindowTest, Typing) {
        {Key{Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8("\xC3\xA9\xE2\x82\xAC")}},
        "\xC3\xA9\xE2\x82\xAC",
        "mm hiba!"},
+      // Alt with a key types nothing, as in the system's edit field; AltGr
+      // still types, as X11 reports it (GroupSwitchModifier, without Alt)
+      // and as Ctrl+Alt where a platform reports it so.
+      {"Alt+B types nothing", {Key{Qt::Key_B, Qt::AltModifier, "b"}}, "2.54", "100.00"},
+      {"Alt+Shift+1 types nothing",
+       {Key{Qt::Key_Exclam, Qt::AltModifier | Qt::ShiftModifier, "!"}},
+       "2.54",
+       "100.00"},
+      {"AltGr+Q types @", {Key{Qt::Key_At, Qt::GroupSwitchModifier, "@"}}, "@", "mm hiba!"},
+      {"AltGr+E types the euro sign",
+       {CharacterKey('1'), Key{Qt::Key_unknown, Qt::GroupSwitchModifier, "\u20AC"}},
+       "1\xE2\x82\xAC",
+       "mm hiba!"},
+      {"Ctrl+Alt as AltGr",
+       {Key{Qt::Key_At, Qt::ControlModifier | Qt::AltModifier, "@"}},
+       "@",
+       "mm hiba!"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -237,6 +257,15 @@ TEST_P(WindowTest, KeyRoute) {
       {"Left has no character", Key{Qt::Key_Left}, {"down 37"}},
       {"Ctrl+A", Key{Qt::Key_A, Qt::ControlModifier}, {"down 17 +4", "down 65 +4", "mm press 1"}},
       {"Alt held", Key{Qt::Key_Home, Qt::AltModifier}, {"down 18 +2", "down 36 +2"}},
+      {"Alt with a letter has no character",
+       Key{Qt::Key_B, Qt::AltModifier, "b"},
+       {"down 18 +2", "down 66 +2"}},
+      {"Alt+Backspace has no character",
+       Key{Qt::Key_Backspace, Qt::AltModifier},
+       {"down 18 +2", "down 8 +2"}},
+      {"AltGr with a letter has its character",
+       Key{Qt::Key_At, Qt::GroupSwitchModifier, "@"},
+       {"down 50", "mm press 64", "mm change", "mil change"}},
       {"keypad decimal",
        Key{Qt::Key_Period, Qt::KeypadModifier, "."},
        {"down 110", "mm press 46", "mm change", "mil change"}},
@@ -638,6 +667,63 @@ TEST_P(WindowTest, LayoutAt96PixelsPerInch) {
   EXPECT_EQ(mil->palette().color(QPalette::Base), QColor(192, 192, 192));
   EXPECT_EQ(mil->palette().color(QPalette::Text), QColor(0, 0, 255));
   EXPECT_EQ(Widget(form->Edit_mm)->palette().color(QPalette::Text), QColor(0, 128, 0));
+}
+
+// True when the image has a pixel of exactly that colour.
+bool Shows(const QImage& image, const QColor& color) {
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (image.pixelColor(x, y) == color) return true;
+    }
+  }
+  return false;
+}
+
+// A switch between a light and a dark theme replaces the application's
+// palette while the program runs: the window's face (clBtnFace) and the
+// labels' text (clWindowText) follow it at once, and the fields keep their
+// fixed colours.
+TEST_P(WindowTest, SystemColorsFollowAChangeOfTheApplicationsPalette) {
+  const QPalette start = QApplication::palette();
+  struct RestoreAtEnd {
+    QPalette palette;
+    ~RestoreAtEnd() { QApplication::setPalette(palette); }
+  } restore{start};
+  struct Row {
+    const char* name;
+    QColor face;
+    QColor text;
+  };
+  const Row rows[] = {
+      {"dark", QColor(0x2A, 0x2B, 0x2C), QColor(0xE1, 0xE2, 0xE3)},
+      {"light again", start.color(QPalette::Button), start.color(QPalette::WindowText)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QPalette palette = start;
+    palette.setColor(QPalette::Button, row.face);
+    palette.setColor(QPalette::WindowText, row.text);
+    // Qt passes a new palette on to the widgets in events it posts, and only
+    // while a loop runs, as one always does in the program.
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+      QApplication::setPalette(palette);
+      QCoreApplication::sendPostedEvents();
+      loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(Window()->palette().color(QPalette::Window), row.face);
+    // Drawn: a spot of the face below the labels, and the labels' text.
+    EXPECT_EQ(Window()->grab().toImage().pixelColor(320, 150), row.face);
+    for (toolkit::Label* label : {form->Label1, form->Label2}) {
+      QLabel* widget = toolkit::testing::WidgetOf(*label);
+      EXPECT_EQ(widget->palette().color(QPalette::WindowText), row.text);
+      EXPECT_TRUE(Shows(widget->grab().toImage(), row.text)) << label->Caption();
+    }
+    QLineEdit* mil = Widget(form->Edit_mil);
+    EXPECT_EQ(mil->palette().color(QPalette::Base), QColor(192, 192, 192));
+    EXPECT_EQ(mil->palette().color(QPalette::Text), QColor(0, 0, 255));
+  }
 }
 
 // The form takes the user's separator when it is created and again on the

@@ -338,6 +338,35 @@ TEST_F(ToolkitWin32, AFailureEscapingAHandlerIsShownInTheErrorBoxAndEventsGoOn) 
   EXPECT_EQ(form->log.back(), "after");
 }
 
+// A change of the user's colour scheme (SetSysColors, which sends
+// WM_SYSCOLORCHANGE to every top-level window) shows at once in the face of
+// the window: clBtnFace is the system colour of the moment, and the window
+// is drawn again without being asked to.
+TEST_F(ToolkitWin32, TheFaceFollowsAChangeOfTheSystemColours) {
+  ShowAndActivate();
+  HWND window = toolkit::testing::WindowOf(*form);
+  const int face_index = COLOR_BTNFACE;
+  const COLORREF start = GetSysColor(face_index);
+  struct RestoreAtEnd {
+    int index;
+    COLORREF color;
+    ~RestoreAtEnd() { SetSysColors(1, &index, &color); }
+  } restore{face_index, start};
+  const auto drawn_face = [window] {
+    HDC dc = GetDC(window);
+    const COLORREF pixel = GetPixel(dc, 250, 90);  // right of the fields, below them
+    ReleaseDC(window, dc);
+    return pixel;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return drawn_face() == start; }));
+  for (const COLORREF face : {RGB(0x2A, 0x2B, 0x2C), RGB(0xD4, 0xD0, 0xC8), start}) {
+    SCOPED_TRACE(face);
+    ASSERT_TRUE(SetSysColors(1, &face_index, &face));
+    EXPECT_TRUE(PumpUntil([&] { return drawn_face() == face; }))
+        << std::hex << "drawn " << drawn_face() << ", wanted " << face;
+  }
+}
+
 // Sets the user's decimal symbol, as the regional settings do.
 void SetUserDecimalSymbol(const char* symbol) {
   ASSERT_TRUE(SetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, symbol));
