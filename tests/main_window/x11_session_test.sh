@@ -5,7 +5,7 @@
 # conversion while typing, Tab and Shift+Tab, Alt and AltGr with a letter
 # on a German layout, and that every orderly end (Escape, Alt+F4, SIGTERM,
 # SIGINT, Escape closely followed by SIGTERM, the window destroyed by
-# another client, the X server's end) ends the program with exit code 0.
+# another client) ends the program with exit code 0.
 #
 # Usage: x11_session_test.sh PATH_TO_MMMIL
 # Starts and stops its own X server on the first free display of :91 to :95.
@@ -240,11 +240,3 @@ keys alt+b ISO_Level3_Shift+q ISO_Level3_Shift+e
 expect_equal "mm after Alt+B, AltGr+Q, AltGr+E" "$(focused_text)" "@€"
 keys Escape
 expect_exit_zero "Escape on a German layout"
-
-# The X server going away, as at the end of an X session: the program ends
-# with exit code 0, as at log-off.
-start_program
-kill "$server_pid"
-wait "$server_pid" 2>/dev/null || true
-server_pid=''
-expect_exit_zero "the X server's end"

@@ -1,11 +1,9 @@
 // Application on Qt 6: the loop, the end request, the error box, the icon and
 // the end-of-session signals.
-#include <QtGui/qguiapplication_platform.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -22,8 +20,6 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -47,23 +43,6 @@ void OnEndOfSession(int) {
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(g_signal_write_fd, &byte, 1);
   errno = saved_errno;
-}
-
-// The connection to the X server while the loop runs on Qt's X11 platform,
-// else null.
-xcb_connection_t* g_loop_connection = nullptr;
-
-// When the X server goes away, as at the end of an X session, Qt's X11
-// platform ends the process from inside the loop with exit(1)
-// (QXcbConnection::processXcbEvents, "The X11 connection broke"), offering
-// no way back into the loop. At that exit the program agrees to the end as
-// it does at log-off: with exit code 0, and without running the destructors
-// of a toolkit that has lost its display. Any other exit goes on as it was.
-void EndWithTheSession() {
-  if (g_loop_connection != nullptr && xcb_connection_has_error(g_loop_connection) != 0) {
-    std::fflush(nullptr);
-    _exit(0);
-  }
 }
 
 // The program file: the executable itself, else what argv[0] names.
@@ -183,16 +162,7 @@ void Application::ShowMainFormAtStart() {
   if (main_form_ != nullptr) main_form_->Show();
 }
 
-void Application::RunLoop() {
-  using QNativeInterface::QX11Application;
-  static const bool end_with_the_session = std::atexit(qt::EndWithTheSession) == 0;
-  if (const auto* x11 = impl_->app->nativeInterface<QX11Application>();
-      x11 != nullptr && end_with_the_session) {
-    qt::g_loop_connection = x11->connection();
-  }
-  QApplication::exec();
-  qt::g_loop_connection = nullptr;
-}
+void Application::RunLoop() { QApplication::exec(); }
 
 void Application::PostEndRequest() {
   // The loop takes it after the events already waiting (QtApplication::event).
