@@ -88,8 +88,9 @@ inline __attribute__((always_inline)) const char* SkipBlanks(const char* p, cons
 // eight at a time where it can, the rest only passed over; *budget is left
 // with the count still to gather. Gives the end of the digits. kShortText:
 // the text is too short to hold more digits than the budget, and the budget
-// is not counted.
-template <bool kShortText>
+// is not counted. kEightAtATime: runs of eight digits are likely enough to
+// look for them.
+template <bool kShortText, bool kEightAtATime = true>
 inline __attribute__((always_inline)) const char* ScanDigits(const char* p, const char* end,
                                                              std::uint64_t* mantissa,
                                                              std::size_t* budget) {
@@ -98,7 +99,7 @@ inline __attribute__((always_inline)) const char* ScanDigits(const char* p, cons
   const char* const gather_end =
       kShortText || static_cast<std::size_t>(end - p) <= *budget ? end : p + *budget;
   std::uint64_t m = *mantissa;
-  while (gather_end - p >= 8 && EightDigitsAt(p)) {
+  while (kEightAtATime && gather_end - p >= 8 && EightDigitsAt(p)) {
     m = m * 100'000'000 + EightDigits(p);
     p += 8;
   }
@@ -138,7 +139,8 @@ inline __attribute__((always_inline)) ReadError ParseSyntax(std::string_view tex
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   const char* const integer_begin = p;
-  p = ScanDigits<kShortText>(p, end, &mantissa, &budget);
+  // A typed integer part rarely has eight digits; a fraction often has more.
+  p = ScanDigits<kShortText, !kShortText>(p, end, &mantissa, &budget);
   const std::string_view integer_digits(integer_begin, static_cast<std::size_t>(p - integer_begin));
   std::string_view fraction_digits;
   if (p != end && *p == separator && separator != '\0') {
@@ -289,12 +291,13 @@ inline const char* AppendExactDigits(const char* p, const char* end, std::uint64
 }
 
 // A := A * 10 + d for the digits from p on, each operation rounded, while a
-// digit can still change A: once A's exponent reaches 5, half a unit in the
-// last place is 16 or more and A + d rounds back to A. Gives the first digit
-// left.
+// digit can still change A. Once A * 10 has an exponent of 5, half a unit in
+// the last place is 16 or more and A * 10 + d rounds back to A * 10; A * 10
+// has an exponent at least 3 above A's, so from an exponent of 2 on, the
+// digits no longer count. Gives the first digit left.
 inline const char* AppendRoundedDigits(const char* p, const char* end, BinaryValue* a) {
   BinaryValue x = *a;
-  for (; p != end && x.exponent < 5; ++p)
+  for (; p != end && x.exponent < 2; ++p)
     x = AddDigit(TimesTen(x), static_cast<unsigned>(*p - '0'));
   *a = x;
   return p;
