@@ -416,12 +416,14 @@ __attribute__((noinline)) BinaryValue AccumulateLongDigits(const char* integer,
 
 // The value stage: the value of an accepted text by the whole rule. Up to
 // kSafeDigits digits the mantissa the syntax stage gathered is A, exactly;
-// longer digit strings are accumulated on from there.
+// longer digit strings are accumulated on from there. kShortText: the text
+// had at most kSafeDigits characters.
+template <bool kShortText>
 inline __attribute__((always_inline)) ReadError ComputeValue(const DecimalText& text,
                                                              Number* value) {
   const std::size_t digits = text.integer_digits.size() + text.fraction_digits.size();
   BinaryValue a;
-  if (digits > kSafeDigits) [[unlikely]] {
+  if (!kShortText && digits > kSafeDigits) {
     a = AccumulateLongDigits(text.integer_digits.data(), text.integer_digits.size(),
                              text.fraction_digits.size(), text.mantissa);
     if (a.significand == 0) return StoreZero(text.negative, value);
@@ -434,19 +436,30 @@ inline __attribute__((always_inline)) ReadError ComputeValue(const DecimalText& 
                text.negative, value);
 }
 
-}  // namespace
-
-// Reads by the two stages, syntax then value; the common forms take no call
-// beyond this one, and the rarer ones leave by tail calls. The texts a user
-// types are short, and their scan counts no digits.
-ReadError TryReadNumber(std::string_view text, char separator, Number* value) {
+// A text of more than kSafeDigits characters, by the two stages.
+__attribute__((noinline)) ReadError ReadLongText(std::string_view text, char separator,
+                                                 Number* value) {
   DecimalText parsed;
-  const ReadError error = text.size() <= kSafeDigits ? ParseSyntax<true>(text, separator, &parsed)
-                                                     : ParseSyntax<false>(text, separator, &parsed);
-  if (error != ReadError::kNone) [[unlikely]] {
+  if (const ReadError error = ParseSyntax<false>(text, separator, &parsed);
+      error != ReadError::kNone) {
     return error;
   }
-  return ComputeValue(parsed, value);
+  return ComputeValue<false>(parsed, value);
+}
+
+}  // namespace
+
+// Reads by the two stages, syntax then value. The texts a user types are
+// short: their scan counts no digits, and they take no call beyond this one;
+// the rarer ones leave by tail calls.
+ReadError TryReadNumber(std::string_view text, char separator, Number* value) {
+  if (text.size() > kSafeDigits) return ReadLongText(text, separator, value);
+  DecimalText parsed;
+  if (const ReadError error = ParseSyntax<true>(text, separator, &parsed);
+      error != ReadError::kNone) [[unlikely]] {
+    return error;
+  }
+  return ComputeValue<true>(parsed, value);
 }
 
 std::string ConvertErrorMessage(std::string_view text) {
