@@ -9,6 +9,7 @@
 // floating-point unit. Both give the same bits: every operation rounds the
 // same way.
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -77,6 +78,28 @@ std::uint32_t EightDigits(const char* digits) {
   return static_cast<std::uint32_t>(word);
 }
 
+// The end of the digits from p on, of which fewer than 8 are left before end
+// or a character other than a digit: found in the 8 characters up to end, or
+// from p, those before p counted as digits. Only for a text of at least 8
+// characters, so that the 8 before end are in it. A byte below "0" or above
+// "9" sets its own top bit (see EightDigitsAt), and a borrow or carry starts
+// only at such a byte, so the lowest top bit set marks the first non-digit
+// of a little-endian word.
+inline const char* EndOfDigits(const char* p, const char* end) {
+  static_assert(std::endian::native == std::endian::little);
+  const char* const window = end - p >= 8 ? p : end - 8;
+  std::uint64_t word;
+  std::memcpy(&word, window, 8);
+  const auto before = static_cast<unsigned>(p - window);  // 0 to 7
+  // The bytes before p become "0".
+  const std::uint64_t kept = ~std::uint64_t{0} << (8 * before);
+  word = (word & kept) | (0x3030303030303030 & ~kept);
+  const std::uint64_t others =
+      ((word + 0x4646464646464646) | (word - 0x3030303030303030)) & 0x8080808080808080;
+  if (others == 0) return end;  // only when the window ends at end
+  return window + __builtin_ctzll(others) / 8;
+}
+
 // The blanks from p on are passed over; gives the first other character, or
 // end.
 inline __attribute__((always_inline)) const char* SkipBlanks(const char* p, const char* end) {
@@ -113,7 +136,7 @@ inline __attribute__((always_inline)) const char* ScanDigits(const char* p, cons
     *budget -= static_cast<std::size_t>(p - begin);
     if (p == gather_end && p != end) [[unlikely]] {  // the budget is spent
       while (end - p >= 8 && EightDigitsAt(p)) p += 8;
-      while (p != end && IsDigit(*p)) ++p;
+      p = EndOfDigits(p, end);
     }
   }
   return p;
@@ -376,13 +399,9 @@ inline __attribute__((always_inline)) ReadError Scale(BinaryValue a, std::int64_
 // integer digits and then the fraction digits, as one digit string. The
 // fraction digits follow the separator, which follows the integer digits;
 // first is the value of the first kSafeDigits digits. A zero significand
-// stands for A = 0, an exponent beyond the range for an overflow. Takes and
-// gives the elements in registers, so that the scaling stays with the
-// caller's.
-__attribute__((noinline)) BinaryValue AccumulateLongDigits(const char* integer,
-                                                           std::size_t integer_size,
-                                                           std::size_t fraction_size,
-                                                           std::uint64_t first) {
+// stands for A = 0, an exponent beyond the range for an overflow.
+inline BinaryValue AccumulateLongDigits(const char* integer, std::size_t integer_size,
+                                        std::size_t fraction_size, std::uint64_t first) {
   const char* const integer_end = integer + integer_size;
   const char* fraction = integer_end + 1;
   const char* const fraction_end = fraction + fraction_size;
