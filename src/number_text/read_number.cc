@@ -134,7 +134,9 @@ inline __attribute__((always_inline)) const char* ScanDigits(const char* p, cons
   *mantissa = m;
   if (!kShortText) {
     *budget -= static_cast<std::size_t>(p - begin);
-    if (p == gather_end && p != end) [[unlikely]] {  // the budget is spent
+    // The budget is spent: only in a text of more than kSafeDigits
+    // characters, which EndOfDigits may look back into.
+    if (p == gather_end && p != end) [[unlikely]] {
       while (end - p >= 8 && EightDigitsAt(p)) p += 8;
       p = EndOfDigits(p, end);
     }
