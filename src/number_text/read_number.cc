@@ -87,10 +87,11 @@ std::uint32_t EightDigits(const char* digits) {
 // of a little-endian word.
 inline const char* EndOfDigits(const char* p, const char* end) {
   static_assert(std::endian::native == std::endian::little);
+  if (p == end) return end;
   const char* const window = end - p >= 8 ? p : end - 8;
   std::uint64_t word;
   std::memcpy(&word, window, 8);
-  const auto before = static_cast<unsigned>(p - window);  // 0 to 7
+  const auto before = static_cast<unsigned>(p - window);  // 0 to 7, as p is before end
   // The bytes before p become "0".
   const std::uint64_t kept = ~std::uint64_t{0} << (8 * before);
   word = (word & kept) | (0x3030303030303030 & ~kept);

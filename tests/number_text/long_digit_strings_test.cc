@@ -68,6 +68,8 @@ struct Shape {
 constexpr Shape kShapes[] = {
     {"20 integer digits", 0, 20, 20},
     {"25 integer digits", 0, 25, 25},
+    {"27 integer digits: eight past the 19th end the text", 0, 27, 27},
+    {"35 integer digits: sixteen past the 19th", 0, 35, 35},
     {"19 integer digits and a fraction", 0, 25, 19},
     {"18 integer digits and a fraction", 0, 25, 18},
     {"the 19th digit right after the separator", 0, 30, 18},
