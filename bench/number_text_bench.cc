@@ -1,6 +1,7 @@
-// Reading and rendering against the C library on typical field texts, and the
-// cost of a rejected text through the converter. bench/compare.py runs this
-// and prints the ratios; every pair is measured in the same run.
+// Reading and rendering against the C library on typical field texts, reading
+// of texts that users paste, and the cost of a rejected text through the
+// converter. bench/compare.py runs this and prints the ratios; every pair is
+// measured in the same run.
 //
 // Names: "<group>/<case>/<implementation>", e.g. "read/2.54/ReadNumber" and
 // "read/2.54/strtold". Results go through benchmark::DoNotOptimize so that no
@@ -35,6 +36,18 @@ constexpr TextCase kTexts[] = {
     {"25 digits", "3.141592653589793238462643"},
     {"12a", "12a"},
     {"1e4932", "1e4932"},
+};
+
+// Texts that users paste rather than type: long digit strings from other
+// programs, blanks copied with the number, exponents. Read only; each must
+// read at least twice as fast as strtold.
+constexpr TextCase kPastedTexts[] = {
+    {"20-digit integer", "98765432109876543210"},
+    {"25-digit integer", "1234567890123456789012345"},
+    {"25-digit fraction", "0.1234567890123456789012345"},
+    {"blanks around 42", "   42   "},
+    {"1e33", "1e33"},
+    {"123456.789e10", "123456.789e10"},
 };
 
 // A seeded pool of field texts as users type them: up to 7 integer digits, up
@@ -231,6 +244,12 @@ void Register() {
     }
     benchmark::RegisterBenchmark((group + "strtold").c_str(), ReadWithStrtold, std::string(c.text));
   }
+  for (const TextCase& c : kPastedTexts) {
+    const std::string group = std::string("read/") + c.name + "/";
+    benchmark::RegisterBenchmark((group + "ReadNumber").c_str(), ReadWithReadNumber,
+                                 std::string(c.text));
+    benchmark::RegisterBenchmark((group + "strtold").c_str(), ReadWithStrtold, std::string(c.text));
+  }
   benchmark::RegisterBenchmark("read/mixed/ReadNumber", ReadMixedWithReadNumber);
   benchmark::RegisterBenchmark("read/mixed/strtold", ReadMixedWithStrtold);
 
@@ -255,6 +274,12 @@ void Register() {
 
 int main(int argc, char** argv) {
   Register();
+  // Which arithmetic number_text was built with; bench/compare.py reads it.
+#ifdef MMMIL_SOFT_EXTENDED
+  benchmark::AddCustomContext("extended_arithmetic", "soft");
+#else
+  benchmark::AddCustomContext("extended_arithmetic", "x87");
+#endif
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,14 +1,15 @@
-// The common forms of a field text are read in one pass (TryReadNumber);
-// every other text in two stages: the syntax fills a DecimalText, then the
-// value is computed from it. All of it is linear in the length of the text.
+// Every text is read in two stages: the syntax stage (ParseSyntax), the one
+// scan of the grammar, fills a DecimalText or names the rule the text breaks;
+// the value stage (ComputeValue) computes the value from it. All of it is
+// linear in the length of the text.
 //
 // The value is computed in integers (binary_value.h) whenever the scale is at
 // least -27, which covers every typical field text; smaller scales, where
 // division by rounded powers of ten can give subnormal values, run on the
 // floating-point unit. Both give the same bits: every operation rounds the
 // same way.
-#include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -33,7 +34,8 @@ struct DecimalText {
   std::string_view integer_digits;
   std::string_view fraction_digits;
   int exponent;  // |exponent| <= 4999
-  // The first kSafeDigits digits (all of them, if fewer) as one integer.
+  // The first kSafeDigits digits of both parts (all of them, if fewer) as
+  // one integer.
   std::uint64_t mantissa;
 };
 
@@ -76,68 +78,105 @@ std::uint32_t EightDigits(const char* digits) {
   return static_cast<std::uint32_t>(word);
 }
 
-// exact * 10^n + the n digits, for digits that keep it below 2^64.
-inline __attribute__((always_inline)) std::uint64_t AppendDigits(std::uint64_t exact,
-                                                                 std::string_view digits) {
-  const char* p = digits.data();
-  const char* const end = p + digits.size();
-  for (; end - p >= 8; p += 8) exact = exact * 100'000'000 + EightDigits(p);
-  for (; p != end; ++p) exact = exact * 10 + static_cast<unsigned>(*p - '0');
-  return exact;
+// The end of the digits from p on, of which fewer than 8 are left before end
+// or a character other than a digit: found in the 8 characters up to end, or
+// from p, those before p counted as digits. Only for a text of at least 8
+// characters, so that the 8 before end are in it. A byte below "0" or above
+// "9" sets its own top bit (see EightDigitsAt), and a borrow or carry starts
+// only at such a byte, so the lowest top bit set marks the first non-digit
+// of a little-endian word.
+inline const char* EndOfDigits(const char* p, const char* end) {
+  static_assert(std::endian::native == std::endian::little);
+  if (p == end) return end;
+  const char* const window = end - p >= 8 ? p : end - 8;
+  std::uint64_t word;
+  std::memcpy(&word, window, 8);
+  const auto before = static_cast<unsigned>(p - window);  // 0 to 7, as p is before end
+  // The bytes before p become "0".
+  const std::uint64_t kept = ~std::uint64_t{0} << (8 * before);
+  word = (word & kept) | (0x3030303030303030 & ~kept);
+  const std::uint64_t others =
+      ((word + 0x4646464646464646) | (word - 0x3030303030303030)) & 0x8080808080808080;
+  if (others == 0) return end;  // only when the window ends at end
+  return window + __builtin_ctzll(others) / 8;
 }
 
-// The first kSafeDigits digits of the two parts as one integer.
-std::uint64_t FirstDigits(std::string_view integer_digits, std::string_view fraction_digits) {
-  const std::size_t from_integer = std::min(integer_digits.size(), kSafeDigits);
-  const std::uint64_t mantissa = AppendDigits(0, integer_digits.substr(0, from_integer));
-  return AppendDigits(mantissa, fraction_digits.substr(0, kSafeDigits - from_integer));
+// The blanks from p on are passed over; gives the first other character, or
+// end.
+inline __attribute__((always_inline)) const char* SkipBlanks(const char* p, const char* end) {
+  while (p != end && *p == ' ') ++p;
+  return p;
 }
 
-// The digits from p on, each appended to *mantissa, eight at a time where it
-// can; gives the end of the digits. The mantissa wraps beyond 19 digits.
+// The digits from p on: the first *budget of them appended to *mantissa,
+// eight at a time where it can, the rest only passed over; *budget is left
+// with the count still to gather. Gives the end of the digits. kShortText:
+// the text is too short to hold more digits than the budget, and the budget
+// is not counted. kEightAtATime: runs of eight digits are likely enough to
+// look for them.
+template <bool kShortText, bool kEightAtATime = true>
 inline __attribute__((always_inline)) const char* ScanDigits(const char* p, const char* end,
-                                                             std::uint64_t* mantissa) {
+                                                             std::uint64_t* mantissa,
+                                                             std::size_t* budget) {
+  const char* const begin = p;
+  // The digits to gather lie before gather_end.
+  const char* const gather_end =
+      kShortText || static_cast<std::size_t>(end - p) <= *budget ? end : p + *budget;
   std::uint64_t m = *mantissa;
-  while (end - p >= 8 && EightDigitsAt(p)) {
+  while (kEightAtATime && gather_end - p >= 8 && EightDigitsAt(p)) {
     m = m * 100'000'000 + EightDigits(p);
     p += 8;
   }
-  for (; p != end; ++p) {
+  for (; p != gather_end; ++p) {
     const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
     if (digit > 9) break;
     m = m * 10 + digit;
   }
   *mantissa = m;
+  if (!kShortText) {
+    *budget -= static_cast<std::size_t>(p - begin);
+    // The budget is spent: only in a text of more than kSafeDigits
+    // characters, which EndOfDigits may look back into.
+    if (p == gather_end && p != end) [[unlikely]] {
+      while (end - p >= 8 && EightDigitsAt(p)) p += 8;
+      p = EndOfDigits(p, end);
+    }
+  }
   return p;
 }
 
-// One pass over the text, which also gathers the mantissa of a text of up to
-// 19 digits; a longer one has it gathered again from its first 19 digits.
+// The syntax stage, the one scan of the grammar: fills *out for an accepted
+// text, or gives the first rule the text breaks, checked in the order of the
+// elements. The first kSafeDigits digits are gathered into the mantissa on
+// the way, so that the value stage never reads them again. kShortText: the
+// text has at most kSafeDigits characters, and so at most as many digits.
 //
 // A NUL ends the text: no element takes it, so the scan stops there, and the
 // text is accepted when nothing but the NUL and what follows it is left.
+template <bool kShortText>
 inline __attribute__((always_inline)) ReadError ParseSyntax(std::string_view text, char separator,
                                                             DecimalText* out) {
   const char* p = text.data();
   const char* const end = p + text.size();
   std::uint64_t mantissa = 0;
+  std::size_t budget = kSafeDigits;
 
-  while (p != end && *p == ' ') ++p;
+  p = SkipBlanks(p, end);
   bool negative = false;
   if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
   const char* const integer_begin = p;
-  p = ScanDigits(p, end, &mantissa);
+  // A typed integer part rarely has eight digits; a fraction often has more.
+  p = ScanDigits<kShortText, !kShortText>(p, end, &mantissa, &budget);
   const std::string_view integer_digits(integer_begin, static_cast<std::size_t>(p - integer_begin));
   std::string_view fraction_digits;
-  bool has_separator = false;
   if (p != end && *p == separator && separator != '\0') {
-    has_separator = true;
     const char* const fraction_begin = ++p;
-    p = ScanDigits(p, end, &mantissa);
+    p = ScanDigits<kShortText>(p, end, &mantissa, &budget);
     fraction_digits =
         std::string_view(fraction_begin, static_cast<std::size_t>(p - fraction_begin));
+  } else if (integer_digits.empty()) {
+    return ReadError::kNoMantissa;
   }
-  if (integer_digits.empty() && !has_separator) return ReadError::kNoMantissa;
 
   int exponent = 0;
   if (p != end && (*p == 'E' || *p == 'e')) {
@@ -152,13 +191,10 @@ inline __attribute__((always_inline)) ReadError ParseSyntax(std::string_view tex
   }
 
   if (p != end) {
-    while (p != end && *p == ' ') ++p;
+    p = SkipBlanks(p, end);
     if (p != end && *p != '\0') return ReadError::kUnexpectedChar;
   }
 
-  if (integer_digits.size() + fraction_digits.size() > kSafeDigits) {
-    mantissa = FirstDigits(integer_digits, fraction_digits);
-  }
   *out = {negative, integer_digits, fraction_digits, exponent, mantissa};
   return ReadError::kNone;
 }
@@ -254,37 +290,43 @@ inline __attribute__((always_inline)) BinaryValue AddDigit(BinaryValue a, unsign
   return {sum, e};
 }
 
-// A := A * 10 + d for the count digits digit(0), digit(1), ..., each
-// operation rounded to nearest, from A = exact, the value of the digits before
-// them. While A * 10 + d fits in 64 bits those operations are exact and run on
-// a plain integer. Once A's exponent reaches 5 a digit no longer changes it:
-// only the rounded multiplications remain, one for each digit left, whatever
-// it is. zero: every digit is 0, and *accumulated is not set.
-template <typename DigitAt>
-inline __attribute__((always_inline)) ReadError Accumulate(std::uint64_t exact, std::size_t count,
-                                                           DigitAt digit, BinaryValue* accumulated,
-                                                           bool* zero) {
-  // exact * 10 + d < 2^64 = 10 * kTenthOfTop + 6.
-  constexpr std::uint64_t kTenthOfTop = 1844674407370955161;
-  std::size_t i = 0;
-  for (; i < count; ++i) {
-    const unsigned d = digit(i);
-    if (exact > kTenthOfTop || (exact == kTenthOfTop && d > 5)) break;
-    exact = exact * 10 + d;
+// exact * 10 + d < 2^64 = 10 * kTenthOfTop + 6.
+constexpr std::uint64_t kTenthOfTop = 1844674407370955161;
+// exact * 10^8 + any 8 digits < 2^64 up to this: 184467440736 * 10^8 +
+// 99999999 = 18446744073699999999 < 2^64 = 18446744073709551616.
+constexpr std::uint64_t kEightDigitsRoom = 184467440736;
+static_assert(kEightDigitsRoom == (UINT64_MAX - 99'999'999) / 100'000'000);
+
+// A := A * 10 + d for the digits from p on, from A = *exact, while the result
+// stays below 2^64: there each operation is exact, so a plain integer gives
+// what the rounded operations give. Eight digits at a time while any eight
+// fit, then one by one. Gives the first digit left.
+inline const char* AppendExactDigits(const char* p, const char* end, std::uint64_t* exact) {
+  std::uint64_t a = *exact;
+  while (end - p >= 8 && a <= kEightDigitsRoom) {
+    a = a * 100'000'000 + EightDigits(p);
+    p += 8;
   }
-  *zero = exact == 0;  // then no digit was left: 0 * 10 + d never overflows
-  if (exact == 0) return ReadError::kNone;
-  BinaryValue a = detail::FromInteger(exact);
-  for (; i < count && a.exponent < 5; ++i) a = AddDigit(TimesTen(a), digit(i));
-  // A only grows, by a factor of 10 less a rounding each time: from A >= 1,
-  // 4933 more steps go beyond the range whatever A is. Fewer steps, 4 binary
-  // places at most each, keep the exponent far inside an int, so the range
-  // is checked once, at the end.
-  if (count - i >= 4933) return ReadError::kOverflow;
-  for (std::size_t n = count - i; n != 0; --n) a = TimesTen(a);
-  if (a.UnbiasedExponent() > kMaxExponent) return ReadError::kOverflow;
-  *accumulated = a;
-  return ReadError::kNone;
+  for (; p != end; ++p) {
+    const unsigned d = static_cast<unsigned>(*p - '0');
+    if (a > kTenthOfTop || (a == kTenthOfTop && d > 5)) break;
+    a = a * 10 + d;
+  }
+  *exact = a;
+  return p;
+}
+
+// A := A * 10 + d for the digits from p on, each operation rounded, while a
+// digit can still change A. Once A * 10 has an exponent of 5, half a unit in
+// the last place is 16 or more and A * 10 + d rounds back to A * 10; A * 10
+// has an exponent at least 3 above A's, so from an exponent of 2 on, the
+// digits no longer count. Gives the first digit left.
+inline const char* AppendRoundedDigits(const char* p, const char* end, BinaryValue* a) {
+  BinaryValue x = *a;
+  for (; p != end && x.exponent < 2; ++p)
+    x = AddDigit(TimesTen(x), static_cast<unsigned>(*p - '0'));
+  *a = x;
+  return p;
 }
 
 // Writes the bits of x into *value. On the x87 path with integer stores:
@@ -356,147 +398,90 @@ inline __attribute__((always_inline)) ReadError Scale(BinaryValue a, std::int64_
   return ReadError::kNone;
 }
 
-// The value of an accepted text by the whole rule.
-__attribute__((noinline)) ReadError ComputeValue(const DecimalText& text, Number* value) {
-  std::string_view integer = text.integer_digits;
-  std::string_view fraction = text.fraction_digits;
-  const std::size_t from_integer = std::min(integer.size(), kSafeDigits);
-  integer.remove_prefix(from_integer);
-  fraction.remove_prefix(std::min(fraction.size(), kSafeDigits - from_integer));
-  const auto digit = [integer, fraction](std::size_t i) {
-    const char c = i < integer.size() ? integer[i] : fraction[i - integer.size()];
-    return static_cast<unsigned>(c - '0');
-  };
-  BinaryValue a;
-  bool zero;
-  if (const ReadError error =
-          Accumulate(text.mantissa, integer.size() + fraction.size(), digit, &a, &zero);
-      error != ReadError::kNone) {
-    return error;
+// A for a text of more than kSafeDigits digits: the accumulation over the
+// integer digits and then the fraction digits, as one digit string. The
+// fraction digits follow the separator, which follows the integer digits;
+// first is the value of the first kSafeDigits digits. A zero significand
+// stands for A = 0, an exponent beyond the range for an overflow.
+inline BinaryValue AccumulateLongDigits(const char* integer, std::size_t integer_size,
+                                        std::size_t fraction_size, std::uint64_t first) {
+  const char* const integer_end = integer + integer_size;
+  const char* fraction = integer_end + 1;
+  const char* const fraction_end = fraction + fraction_size;
+  if (integer_size >= kSafeDigits) {
+    integer += kSafeDigits;
+  } else {
+    integer = integer_end;
+    fraction += kSafeDigits - integer_size;
   }
-  if (zero) return StoreZero(text.negative, value);
+
+  std::uint64_t exact = first;
+  integer = AppendExactDigits(integer, integer_end, &exact);
+  if (integer == integer_end) fraction = AppendExactDigits(fraction, fraction_end, &exact);
+  // Zero: every digit is 0, and none is left, since 0 * 10 + d never
+  // overflows.
+  if (exact == 0) return {0, 0};
+
+  BinaryValue a = detail::FromInteger(exact);
+  integer = AppendRoundedDigits(integer, integer_end, &a);
+  if (integer == integer_end) fraction = AppendRoundedDigits(fraction, fraction_end, &a);
+  // Only the rounded multiplications remain, one for each digit left,
+  // whatever it is. A only grows, by a factor of 10 less a rounding each
+  // time: from A >= 1, 4933 more steps go beyond the range whatever A is.
+  // Fewer steps, 4 binary places at most each, keep the exponent far inside
+  // an int, so the range is checked once, by the caller.
+  std::size_t left = static_cast<std::size_t>((integer_end - integer) + (fraction_end - fraction));
+  if (left >= 4933) return {Extended::kIntegerBit, kMaxExponent + 1 - 63};
+  for (; left != 0; --left) a = TimesTen(a);
+  return a;
+}
+
+// The value stage: the value of an accepted text by the whole rule. Up to
+// kSafeDigits digits the mantissa the syntax stage gathered is A, exactly;
+// longer digit strings are accumulated on from there. kShortText: the text
+// had at most kSafeDigits characters.
+template <bool kShortText>
+inline __attribute__((always_inline)) ReadError ComputeValue(const DecimalText& text,
+                                                             Number* value) {
+  const std::size_t digits = text.integer_digits.size() + text.fraction_digits.size();
+  BinaryValue a;
+  if (!kShortText && digits > kSafeDigits) {
+    a = AccumulateLongDigits(text.integer_digits.data(), text.integer_digits.size(),
+                             text.fraction_digits.size(), text.mantissa);
+    if (a.significand == 0) return StoreZero(text.negative, value);
+    if (a.UnbiasedExponent() > kMaxExponent) return ReadError::kOverflow;
+  } else {
+    if (text.mantissa == 0) return StoreZero(text.negative, value);
+    a = detail::FromInteger(text.mantissa);
+  }
   return Scale(a, text.exponent - static_cast<std::int64_t>(text.fraction_digits.size()),
                text.negative, value);
 }
 
-// Any text, by the two stages.
-__attribute__((noinline)) ReadError ReadAnyText(std::string_view text, char separator,
-                                                Number* value) {
+// A text of more than kSafeDigits characters, by the two stages.
+__attribute__((noinline)) ReadError ReadLongText(std::string_view text, char separator,
+                                                 Number* value) {
   DecimalText parsed;
-  if (const ReadError error = ParseSyntax(text, separator, &parsed); error != ReadError::kNone) {
-    return error;
-  }
-  return ComputeValue(parsed, value);
-}
-
-// A text whose fraction goes on, from `digits` to `end`, beyond `exact`, the
-// value of the digits before.
-__attribute__((noinline)) ReadError ReadLongFraction(std::uint64_t exact, const char* digits,
-                                                     const char* end, std::int64_t scale,
-                                                     bool negative, Number* value) {
-  const auto digit = [digits](std::size_t i) { return static_cast<unsigned>(digits[i] - '0'); };
-  BinaryValue a;
-  bool zero;
-  if (const ReadError error =
-          Accumulate(exact, static_cast<std::size_t>(end - digits), digit, &a, &zero);
+  if (const ReadError error = ParseSyntax<false>(text, separator, &parsed);
       error != ReadError::kNone) {
     return error;
   }
-  if (zero) return StoreZero(negative, value);
-  return Scale(a, scale, negative, value);
+  return ComputeValue<false>(parsed, value);
 }
 
 }  // namespace
 
-// The texts a user types are read here in one pass that keeps everything in
-// registers: leading blanks, a sign, at most 19 integer digits, the separator
-// and any number of digits, an exponent, and nothing after it. The elements
-// are taken in ParseSyntax's order, so a text read here reads alike there.
-// Every other form goes to ReadAnyText. The rarer cases leave by tail calls,
-// with everything they need in argument registers.
+// Reads by the two stages, syntax then value. The texts a user types are
+// short: their scan counts no digits, and they take no call beyond this one;
+// the rarer ones leave by tail calls.
 ReadError TryReadNumber(std::string_view text, char separator, Number* value) {
-  const char* const begin = text.data();
-  const char* const end = begin + text.size();
-  const char* p = begin;
-  // Reads every other form by the two stages, syntax then value.
-  const auto read_any_text = [begin, end, separator, value] {
-    return ReadAnyText(std::string_view(begin, static_cast<std::size_t>(end - begin)), separator,
-                       value);
-  };
-  const auto digit_at = [&p, end](unsigned* digit) {
-    if (p == end) return false;
-    *digit = static_cast<unsigned char>(*p) - unsigned{'0'};
-    return *digit < 10;
-  };
-
-  while (p != end && *p == ' ') ++p;
-  bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) negative = *p++ == '-';
-  std::uint64_t mantissa = 0;
-  const char* const integer_begin = p;
-  for (unsigned digit; digit_at(&digit); ++p) mantissa = mantissa * 10 + digit;
-  const std::ptrdiff_t integer_size = p - integer_begin;
-  if (integer_size > static_cast<std::ptrdiff_t>(kSafeDigits)) [[unlikely]] {
-    return read_any_text();
+  if (text.size() > kSafeDigits) return ReadLongText(text, separator, value);
+  DecimalText parsed;
+  if (const ReadError error = ParseSyntax<true>(text, separator, &parsed);
+      error != ReadError::kNone) [[unlikely]] {
+    return error;
   }
-  std::ptrdiff_t fraction_size = 0;
-  std::uint64_t exact = mantissa;  // the value of the digits up to exact_end
-  const char* exact_end = p;
-  if (p != end && *p == separator && separator != '\0') {
-    const char* const fraction_begin = ++p;
-    // Eight digits at a time while the mantissa has room for them, then one
-    // by one; in a text of more than kSafeDigits digits the mantissa wraps
-    // there, and exact and exact_end keep where it was still whole. Eight
-    // more digits after the first loop make such a text: its mantissa is not
-    // used, so they are only passed over.
-    if (end - p >= 8) {
-      const std::ptrdiff_t room_for_eight =
-          static_cast<std::ptrdiff_t>(kSafeDigits) - 8 - integer_size;
-      do {
-        if (p - fraction_begin > room_for_eight || !EightDigitsAt(p)) break;
-        mantissa = mantissa * 100'000'000 + EightDigits(p);
-        p += 8;
-      } while (end - p >= 8);
-      exact = mantissa;
-      exact_end = p;
-      while (end - p >= 8 && EightDigitsAt(p)) p += 8;
-    } else {
-      exact = mantissa;
-      exact_end = p;
-    }
-    for (unsigned digit; digit_at(&digit); ++p) mantissa = mantissa * 10 + digit;
-    fraction_size = p - fraction_begin;
-  } else if (integer_size == 0) [[unlikely]] {
-    return read_any_text();
-  }
-  const char* const digits_end = p;
-
-  int exponent = 0;
-  if (p != end && (*p == 'E' || *p == 'e')) {
-    ++p;
-    bool negative_exponent = false;
-    if (p != end && (*p == '+' || *p == '-')) negative_exponent = *p++ == '-';
-    for (unsigned digit; exponent < kExponentReadLimit && digit_at(&digit); ++p) {
-      exponent = exponent * 10 + static_cast<int>(digit);
-    }
-    if (negative_exponent) exponent = -exponent;
-  }
-  if (p != end) [[unlikely]] {
-    return read_any_text();
-  }
-
-  const std::int64_t scale = exponent - fraction_size;
-  if (integer_size + fraction_size > static_cast<std::ptrdiff_t>(kSafeDigits)) [[unlikely]] {
-    // Any kSafeDigits digits keep the mantissa whole: those the scan left
-    // before the kSafeDigits-th are added here, with no test for room.
-    for (std::ptrdiff_t digits = integer_size + fraction_size - (digits_end - exact_end);
-         digits < static_cast<std::ptrdiff_t>(kSafeDigits); ++digits) {
-      exact = exact * 10 + static_cast<unsigned>(*exact_end++ - '0');
-    }
-    return ReadLongFraction(exact, exact_end, digits_end, scale, negative, value);
-  }
-  if (mantissa == 0) return StoreZero(negative, value);
-  return Scale(detail::FromInteger(mantissa), scale, negative, value);
+  return ComputeValue<true>(parsed, value);
 }
 
 std::string ConvertErrorMessage(std::string_view text) {
