@@ -69,11 +69,15 @@ int TextWidth(HWND window, HGDIOBJ font, std::wstring_view text) {
 
 // The field as the tool of its tooltip control. The size of the Windows 2000
 // form: without the version 6 common controls (the program keeps the classic
-// look) a larger one is refused.
+// look) a larger one is refused. The field passes its mouse messages on to
+// the tooltip itself (TTM_RELAYEVENT): with TTF_SUBCLASS the tooltip control
+// would put its own window procedure in front of the field's, and the message
+// loop would no longer know the field by its procedure (Tab would not move
+// the focus out of it).
 TOOLINFOW ToolOf(HWND field, wchar_t* text) {
   TOOLINFOW tool{};
   tool.cbSize = TTTOOLINFOW_V2_SIZE;
-  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.uFlags = TTF_IDISHWND;
   tool.hwnd = GetParent(field);
   tool.uId = reinterpret_cast<UINT_PTR>(field);
   tool.lpszText = text;
@@ -90,6 +94,13 @@ LRESULT FieldMessage(Backend::EditImpl& impl, HWND window, UINT message, WPARAM 
   const auto base = [&](WPARAM w) {
     return CallWindowProcW(impl.base_proc, window, message, w, lparam);
   };
+  if (impl.tool_added && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
+    // The tooltip shows and hides itself by the mouse messages of its tool.
+    MSG relayed{window, message, wparam, lparam, static_cast<DWORD>(GetMessageTime()), {}};
+    const DWORD position = GetMessagePos();
+    relayed.pt = POINT{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+    SendMessageW(impl.tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+  }
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {

@@ -270,6 +270,11 @@ TEST_F(ToolkitWin32, ATooltipShowsAWholeTextThatIsWiderThanTheField) {
   EXPECT_EQ(ToolTipText(*form->second), L"");
   SetWindowPos(field, nullptr, 0, 0, 200, 30, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(ToolTipText(*form->second), wide_shown);
+
+  // Tab still moves the focus out of a field that has a tooltip.
+  ASSERT_TRUE(form->second->Focused());
+  PostMessageA(field, WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_TRUE(PumpUntil([&] { return form->first->Focused(); }));
 }
 
 // Puts text on the clipboard as Unicode text, as other programs do.
