@@ -35,6 +35,8 @@ std::string ErrorBoxText(std::string_view message) {
   return text;
 }
 
+bool TextFits(int text_width, int inner_width) { return text_width < inner_width; }
+
 // ---------------------------------------------------------------------------
 // Application.
 

@@ -87,9 +87,12 @@ class Edit {
   std::string Text() const;
   // Equal to the current text byte for byte: nothing at all happens (no
   // event, no redraw, selection and undo untouched). Otherwise the text is
-  // replaced, the caret goes to its start (an unfocused field shows the
-  // beginning of a long text) and OnChange runs once before this returns.
-  // Holds from the field's creation on, before the window is shown.
+  // replaced as one edit of the field, which the field's Undo takes back
+  // (Ctrl+Z or its context menu, then with OnChange as for any undo), so
+  // that no text the user typed is lost for good; the caret goes to its
+  // start (an unfocused field shows the beginning of a long text) and
+  // OnChange runs once before this returns. Holds from the field's creation
+  // on, before the window is shown.
   void SetText(std::string_view text);
 
   // After every change of the text: once for each user operation that alters

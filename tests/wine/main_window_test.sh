@@ -12,6 +12,9 @@
 #           launch  the launcher's show requests, the task-bar entry's
 #                   restore, the end of the session
 #           dpi     a screen of 120 pixels per inch
+#           fields  Undo of a text that a conversion replaced, from the
+#                   keyboard and the context menu; the tooltip of a text
+#                   wider than its field
 #
 # With MMMIL_SCREENSHOT_DIR set, screenshots of the window are left there.
 set -euo pipefail
@@ -315,6 +318,76 @@ scenario_dpi() {
   screenshot start-120dpi
   keys Escape
   expect_exit "Escape at 120 pixels per inch"
+}
+
+# Moves the mouse pointer onto the middle of child N of the window.
+hover_child() {
+  local child=$1 left top right bottom
+  IFS=, read -r left top right bottom < <(state_of "child$child.screen")
+  xdotool mousemove $(((left + right) / 2)) $(((top + bottom) / 2))
+}
+
+# The text of the tooltip that the program shows within SECONDS, or nothing.
+shown_tip() { probe tip "$title" "$1" | sed -n 's/^tip=//p' || true; }
+
+scenario_fields() {
+  set_separator "."
+  start_program
+  expect_fields "2.54" "100.00" 0 "0,4" "start"
+
+  # Entering the mil field re-derives the millimetres from the rounded mils;
+  # Undo in the millimetre field brings back what was typed, and converts it.
+  type_text "0.001"
+  expect_fields "0.001" ".04" 0 "5,5" "0.001 typed"
+  keys Tab
+  expect_fields ".00" ".04" 1 "0,3" "Tab re-derives the millimetres"
+  keys shift+Tab
+  expect_fields ".00" ".00" 0 "0,3" "Shift+Tab"
+  keys ctrl+z
+  expect child0.text "0.001" "Ctrl+Z brings back the millimetres typed"
+  expect child1.text ".04" "Ctrl+Z converts them again"
+
+  # The same through the context menu: a right click enters the millimetre
+  # field (which converts .00 again) and opens the menu; U chooses Undo.
+  keys Tab
+  expect_fields ".00" ".04" 1 "0,3" "Tab again"
+  click_child 0 3
+  check "the context menu opened" probe popup 10
+  expect child1.text ".00" "the right click entered the millimetre field"
+  keys u
+  check "Undo closed the context menu" probe nopopup 10
+  expect child0.text "0.001" "Undo in the context menu brings back the millimetres typed"
+  expect child1.text ".04" "Undo in the context menu converts them again"
+
+  # 1e20 mm in mils is wider than the field: its tooltip shows it whole.
+  keys ctrl+a
+  type_text "1e20"
+  expect child0.text "1e20" "1e20 typed"
+  local mil tip
+  mil=$(state_of child1.text)
+  hover_child 1
+  tip=$(shown_tip 10)
+  check "the mil field's tooltip shows its whole text ($mil; tip $tip)" test "$tip" = "$mil"
+  # The tooltip takes no keys: typing goes on into the focused field.
+  type_text "5"
+  expect child0.text "1e205" "typed while the tooltip is shown"
+  keys BackSpace
+  expect child0.text "1e20" "Backspace while the tooltip is shown"
+  # A text that fits has no tooltip: once the pointer has left the mil
+  # field, none is shown over the millimetre field.
+  hover_child 0
+  sleep 2
+  tip=$(shown_tip 3)
+  check "no tooltip over 1e20 in the millimetre field (tip $tip)" test -z "$tip"
+  # Tab and Shift+Tab move the focus out of a field with a tooltip too.
+  keys Tab
+  expect focus 1 "Tab into the mil field"
+  keys Tab
+  expect focus 0 "Tab out of the mil field, which has a tooltip"
+  screenshot fields
+
+  keys Escape
+  expect_exit "Escape"
 }
 
 wine_session_start display

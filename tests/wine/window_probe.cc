@@ -18,6 +18,8 @@
 //                                         Restore, Minimize or Close from the
 //                                         task-bar entry's menu
 //   window_probe close TITLE              WM_CLOSE, as from the close button
+//   window_probe tip TITLE [SECONDS]      wait until a tooltip of the window's
+//                                         program is shown; prints its text
 //   window_probe lineheight FACE HEIGHT CHARSET   the line height of a font here
 //   window_probe resources EXE            EXE's main icon and version resources
 //   window_probe run SHOW EXE             run EXE with a show request; its exit code
@@ -325,6 +327,38 @@ int Area(const char* title, int left, int top, int width, int height) {
   return 0;
 }
 
+struct ShownTip {
+  DWORD process;
+  HWND window;
+};
+
+BOOL CALLBACK MatchShownTip(HWND window, LPARAM data) {
+  ShownTip& tip = *reinterpret_cast<ShownTip*>(data);
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  if (process != tip.process || !IsWindowVisible(window)) return TRUE;
+  if (_stricmp(ClassOf(window).c_str(), "tooltips_class32") != 0) return TRUE;
+  tip.window = window;
+  return FALSE;
+}
+
+// Waits until the program of the window titled title shows a tooltip, and
+// prints the tooltip's text (empty when none was shown).
+int Tip(const char* title, double seconds) {
+  HWND window = FindTopLevel(title, false);
+  if (!window) return 2;
+  ShownTip tip{0, nullptr};
+  GetWindowThreadProcessId(window, &tip.process);
+  const DWORD start = GetTickCount();
+  while (tip.window == nullptr && GetTickCount() - start <= seconds * 1000) {
+    EnumWindows(MatchShownTip, reinterpret_cast<LPARAM>(&tip));
+    if (tip.window == nullptr) Sleep(20);
+  }
+  // A tooltip control's text is the text of the tip it shows.
+  std::printf("tip=%s\n", tip.window ? TextOf(tip.window).c_str() : "");
+  return tip.window ? 0 : 1;
+}
+
 int Broadcast(const char* what) {
   DWORD_PTR result;
   if (std::strcmp(what, "intl") == 0) {
@@ -486,7 +520,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: window_probe "
                "wait|gone|popup|nopopup|state|accessible|colors|area|broadcast|restore|minimize|"
-               "taskbar-close|close|lineheight|resources|run|startup ...\n");
+               "taskbar-close|close|tip|lineheight|resources|run|startup ...\n");
   return 2;
 }
 
@@ -517,6 +551,7 @@ int main(int argc, char** argv) {
   if (command == "minimize") return TaskBarCommand(argv[2], SC_MINIMIZE);
   if (command == "taskbar-close") return TaskBarCommand(argv[2], SC_CLOSE);
   if (command == "close") return Close(argv[2]);
+  if (command == "tip") return Tip(argv[2], seconds);
   if (command == "lineheight" && argc == 5) {
     return LineHeight(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   }

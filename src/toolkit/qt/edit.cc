@@ -38,6 +38,8 @@ EditWidget::EditWidget(Edit& edit, QWidget* parent) : QLineEdit(parent), edit_(e
   setMaxLength(std::numeric_limits<int>::max());
   setFocusPolicy(Qt::StrongFocus);
   setContextMenuPolicy(Qt::DefaultContextMenu);
+  // The tooltip follows every text before OnChange runs.
+  connect(this, &QLineEdit::textChanged, this, [this] { UpdateToolTip(); });
   connect(this, &QLineEdit::textChanged, this, [this] { Changed(); });
 }
 
@@ -47,7 +49,11 @@ void EditWidget::Changed() {
 
 void EditWidget::ReplaceText(const QString& text) {
   replacing_ = true;
-  setText(text);
+  // Replacing the whole text as one edit keeps the text before it in the
+  // field's undo history, so that Undo brings back what the user typed;
+  // setText would clear that history.
+  selectAll();
+  insert(text);
   // The caret goes to the start, so an unfocused field shows the beginning
   // of a long text.
   setCursorPosition(0);

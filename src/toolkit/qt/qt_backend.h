@@ -63,8 +63,8 @@ class EditWidget : public QLineEdit {
  public:
   EditWidget(Edit& edit, QWidget* parent);
 
-  // A text replaced by Edit::SetText; OnChange follows once the caret is at
-  // the start.
+  // A text replaced by Edit::SetText, as one edit that Undo takes back;
+  // OnChange follows once the caret is at the start.
   void ReplaceText(const QString& text);
 
  protected:
@@ -74,8 +74,14 @@ class EditWidget : public QLineEdit {
   void contextMenuEvent(QContextMenuEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // The width in pixels that the text has inside the frame and the margins.
+  int InnerWidth() const;
+  // The tooltip shows the whole text while it does not fit (edit_tooltip.cc).
+  void UpdateToolTip();
   // QLineEdit's own handling of a key, except that a paste goes through
   // Paste.
   void FieldKeyPress(QKeyEvent* event);

@@ -8,10 +8,14 @@
 // character to a look-alike. An ANSI control would turn a pasted "10⁴" into
 // "104" on the way in, and the text would be read as a number that was never
 // entered.
+#include "toolkit/win32/win32_backend.h"
+// After windows.h:
+#include <commctrl.h>
+
 #include <string>
 #include <string_view>
 
-#include "toolkit/win32/win32_backend.h"
+#include "toolkit/rules.h"
 
 namespace toolkit {
 namespace win32 {
@@ -31,6 +35,14 @@ std::string Narrow(std::wstring_view wide) {
   return text;
 }
 
+// The field's text as the control holds it.
+std::wstring WideText(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
+  wide.resize(static_cast<std::size_t>(GetWindowTextW(window, wide.data(), length + 1)));
+  return wide;
+}
+
 std::wstring Widen(std::string_view text) {
   if (text.empty()) return std::wstring();
   const int text_size = static_cast<int>(text.size());
@@ -41,11 +53,35 @@ std::wstring Widen(std::string_view text) {
 }
 
 // The field's text in the system code page (see Narrow).
-std::string FieldText(HWND window) {
-  const int length = GetWindowTextLengthW(window);
-  std::wstring wide(static_cast<std::size_t>(length) + 1, L'\0');
-  wide.resize(static_cast<std::size_t>(GetWindowTextW(window, wide.data(), length + 1)));
-  return Narrow(wide);
+std::string FieldText(HWND window) { return Narrow(WideText(window)); }
+
+// The width of text in font, in pixels.
+int TextWidth(HWND window, HGDIOBJ font, std::wstring_view text) {
+  HDC dc = GetDC(window);
+  if (dc == nullptr) return 0;
+  const HGDIOBJ previous = SelectObject(dc, font);
+  SIZE extent{};
+  GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent);
+  SelectObject(dc, previous);
+  ReleaseDC(window, dc);
+  return extent.cx;
+}
+
+// The field as the tool of its tooltip control. The size of the Windows 2000
+// form: without the version 6 common controls (the program keeps the classic
+// look) a larger one is refused. The field passes its mouse messages on to
+// the tooltip itself (TTM_RELAYEVENT): with TTF_SUBCLASS the tooltip control
+// would put its own window procedure in front of the field's, and the message
+// loop would no longer know the field by its procedure (Tab would not move
+// the focus out of it).
+TOOLINFOW ToolOf(HWND field, wchar_t* text) {
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_IDISHWND;
+  tool.hwnd = GetParent(field);
+  tool.uId = reinterpret_cast<UINT_PTR>(field);
+  tool.lpszText = text;
+  return tool;
 }
 
 Backend::EditImpl* FieldOf(HWND window) {
@@ -58,6 +94,13 @@ LRESULT FieldMessage(Backend::EditImpl& impl, HWND window, UINT message, WPARAM 
   const auto base = [&](WPARAM w) {
     return CallWindowProcW(impl.base_proc, window, message, w, lparam);
   };
+  if (impl.tool_added && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
+    // The tooltip shows and hides itself by the mouse messages of its tool.
+    MSG relayed{window, message, wparam, lparam, static_cast<DWORD>(GetMessageTime()), {}};
+    const DWORD position = GetMessagePos();
+    relayed.pt = POINT{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
+    SendMessageW(impl.tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+  }
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
@@ -105,6 +148,13 @@ LRESULT FieldMessage(Backend::EditImpl& impl, HWND window, UINT message, WPARAM 
       Backend::Focused(edit, impl.left_press);
       return result;
     }
+    case WM_SETFONT:
+    case WM_SIZE: {
+      // The inner width or the text's width changes with them.
+      const LRESULT result = base(wparam);
+      impl.UpdateToolTip();
+      return result;
+    }
     default:
       break;
   }
@@ -121,6 +171,11 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
   if (message == WM_DESTROY) {
     // The field keeps its last text once its window is gone.
     impl->text = FieldText(window);
+    // The tooltip is owned by the form's window, and is gone already when
+    // that window is being destroyed.
+    if (impl->tooltip != nullptr && IsWindow(impl->tooltip)) DestroyWindow(impl->tooltip);
+    impl->tooltip = nullptr;
+    impl->tool_added = false;
   } else if (message == WM_NCDESTROY) {
     const WNDPROC base_proc = impl->base_proc;
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(base_proc));
@@ -132,7 +187,50 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
                  [&] { return FieldMessage(*impl, window, message, wparam, lparam); });
 }
 
+void FieldChanged(Edit& edit) {
+  Backend::EditImpl& impl = Backend::Of(edit);
+  impl.UpdateToolTip();
+  if (!impl.replacing) Backend::Changed(edit);
+}
+
 }  // namespace win32
+
+void Edit::Impl::ReplaceText(std::string_view text) {
+  // The control's one-level undo keeps the text that EM_REPLACESEL replaces
+  // (with fCanUndo TRUE), so Undo brings back what the user typed; WM_SETTEXT
+  // would empty the undo buffer. The control notifies EN_CHANGE inside
+  // EM_REPLACESEL, before the caret is at the start; OnChange runs after.
+  const std::wstring wide = win32::Widen(text);
+  replacing = true;
+  SendMessageW(window, EM_SETSEL, 0, -1);
+  SendMessageW(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
+  // The caret at the start, shown: an unfocused field shows the beginning of
+  // a long text.
+  SendMessageW(window, EM_SETSEL, 0, 0);
+  SendMessageW(window, EM_SCROLLCARET, 0, 0);
+  replacing = false;
+  Backend::Changed(*self);
+}
+
+void Edit::Impl::UpdateToolTip() {
+  if (window == nullptr || tooltip == nullptr) return;
+  std::wstring text = win32::WideText(window);
+  RECT inner{};
+  SendMessageW(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&inner));
+  // The font that the control draws with now.
+  const auto drawn = reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0));
+  const bool fits = TextFits(win32::TextWidth(window, drawn != nullptr ? drawn : font.Get(), text),
+                             static_cast<int>(inner.right - inner.left));
+  TOOLINFOW tool = win32::ToolOf(window, text.data());
+  if (fits) {
+    if (tool_added) SendMessageW(tooltip, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&tool));
+    tool_added = false;
+  } else if (tool_added) {
+    SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  } else {
+    tool_added = SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != FALSE;
+  }
+}
 
 void Edit::Impl::CreateWindowIn(HWND parent) {
   const Bounds& b = self->properties_.BoundsRect;
@@ -153,6 +251,15 @@ void Edit::Impl::CreateWindowIn(HWND parent) {
   base_proc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(win32::EditProc)));
   window = created;
+  // The tooltip control, owned by the form's window; the field becomes its
+  // tool while its text does not fit.
+  const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+  InitCommonControlsEx(&classes);
+  tooltip =
+      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                      WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, win32::Instance(), nullptr);
+  UpdateToolTip();
 }
 
 Edit::Edit(Form& owner, const EditProperties& properties)
@@ -176,9 +283,7 @@ void Edit::SetText(std::string_view text) {
   // it already holds: an equal text must not reach it.
   if (text == Text()) return;
   if (impl_->window != nullptr) {
-    // The control puts the caret at the start and notifies EN_CHANGE inside
-    // this call; the form runs OnChange on it.
-    SetWindowTextA(impl_->window, std::string(text).c_str());
+    impl_->ReplaceText(text);
     return;
   }
   impl_->text = std::string(text);

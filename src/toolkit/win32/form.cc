@@ -55,7 +55,7 @@ LRESULT FormMessage(Form& form, HWND window, UINT message, WPARAM wparam, LPARAM
       if (HIWORD(wparam) == EN_CHANGE) {
         // While a field's window is being created with its text, its handle
         // is not known yet: FieldOf finds no field, and no OnChange runs.
-        if (Edit* edit = FieldOf(form, reinterpret_cast<HWND>(lparam))) Backend::Changed(*edit);
+        if (Edit* edit = FieldOf(form, reinterpret_cast<HWND>(lparam))) FieldChanged(*edit);
         return 0;
       }
       break;

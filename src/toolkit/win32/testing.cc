@@ -10,4 +10,6 @@ HWND WindowOf(const Form& form) { return Backend::Of(form).window; }
 
 HWND WindowOf(const Edit& edit) { return Backend::Of(edit).window; }
 
+HWND ToolTipOf(const Edit& edit) { return Backend::Of(edit).tooltip; }
+
 }  // namespace toolkit::testing

@@ -11,6 +11,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "toolkit/backend.h"
 #include "toolkit/toolkit.h"
@@ -65,6 +66,10 @@ bool LabelColors(const Form& form, HWND child, HDC dc);
 // The form's window class and the fields' window procedure.
 void RegisterFormClass();
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+// The field's window has reported a change of its text (EN_CHANGE): its
+// tooltip follows the text, and OnChange runs unless the change is part of a
+// replacement by Edit::SetText, which runs OnChange itself.
+void FieldChanged(Edit& edit);
 
 // Runs a window procedure's handling of one message. A failure that escapes
 // it is shown in the error box, and the message counts as handled, so that
@@ -120,8 +125,19 @@ struct Edit::Impl {
   HBRUSH background = nullptr;
   win32::GdiObject owned_background;
   bool left_press = false;  // inside the field's own handling of a left button press
+  bool replacing = false;   // inside Edit::SetText's replacement of the text
+  // The tooltip control that shows the whole text while it is wider than the
+  // field; it holds the field as its tool only then.
+  HWND tooltip = nullptr;
+  bool tool_added = false;
 
   void CreateWindowIn(HWND parent);
+  // Replaces the window's text as one edit that the control's Undo takes
+  // back, and runs OnChange once the caret is at the start.
+  void ReplaceText(std::string_view text);
+  // Gives the field its tooltip, or takes it away, after a change of its
+  // text, font or size.
+  void UpdateToolTip();
 };
 
 struct Label::Impl {

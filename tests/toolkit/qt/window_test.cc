@@ -23,6 +23,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -142,6 +144,28 @@ class WindowTest : public testing::TestWithParam<char> {
   bool WhollySelected(Edit* edit) const {
     return edit->SelStart() == 0 && edit->SelLength() == Widget(edit)->text().size() &&
            edit->SelLength() > 0;
+  }
+  // Opens the field's context menu as the menu key does and triggers its
+  // entry whose text starts with entry ("&Paste", "&Undo").
+  void ChooseFromContextMenu(Edit* edit, const QString& entry) {
+    QLineEdit* widget = Widget(edit);
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    const QList<QAction*> actions = menu->actions();
+    const auto chosen = std::find_if(actions.begin(), actions.end(), [&](const QAction* action) {
+      return action->text().startsWith(entry);
+    });
+    ASSERT_NE(chosen, actions.end());
+    EXPECT_TRUE((*chosen)->isEnabled()) << entry.toStdString();
+    (*chosen)->trigger();
+    menu->close();
+    // The offscreen platform does not give the activation back to the window
+    // that the menu came from, as a desktop does.
+    Window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Window()));
   }
   void EnterMil() {
     Press(Key{Qt::Key_Tab});
@@ -439,6 +463,78 @@ TEST_P(WindowTest, PasteRaisesOneChangeAndNoCharacters) {
   EXPECT_EQ(log, (Log{"down 17 +4", "down 86 +4", "mm press 22", "mm change", "mil change"}));
 }
 
+// Entering a field re-derives the other field from the rounded value and
+// replaces its text; Undo in that field brings the replaced text back and
+// converts it again, from the keyboard or from the context menu.
+TEST_P(WindowTest, UndoBringsBackATextThatAConversionReplaced) {
+  struct Row {
+    const char* name;
+    const char* typed_into_mm;
+    std::vector<Key> moves;  // after typing, before the undo
+    Edit* TForm1::*undone_in;
+    const char* before_mm;  // both texts just before the undo
+    const char* before_mil;
+    const char* mm;  // and after it
+    const char* mil;
+  };
+  const Key tab{Qt::Key_Tab};
+  const Key back_tab{Qt::Key_Backtab, Qt::ShiftModifier};
+  const Row rows[] = {
+      {"millimetres that entering the mil field rounded",
+       "0.001",
+       {tab, back_tab},
+       &TForm1::Edit_mm,
+       ".00",
+       ".00",
+       "0.001",
+       ".04"},
+      {"the mil text before the last conversion",
+       "10",
+       {tab},
+       &TForm1::Edit_mil,
+       "10.00",
+       "393.70",
+       "1.00",
+       "39.37"},
+  };
+  const std::pair<const char*, std::function<void(Edit*)>> ways[] = {
+      {"Ctrl+Z",
+       [&](Edit*) {
+         Press(Key{Qt::Key_Z, Qt::ControlModifier});
+       }},
+      {"the context menu", [&](Edit* edit) { ChooseFromContextMenu(edit, "&Undo"); }},
+  };
+  for (const auto& [way, undo] : ways) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(way) + ", " + row.name);
+      Widget(form->Edit_mm)->setFocus();
+      Widget(form->Edit_mm)->selectAll();
+      Type(S(row.typed_into_mm));
+      for (const Key& key : row.moves) Press(key);
+      Edit* undone = form->*row.undone_in;
+      ASSERT_EQ(Focused(), undone);
+      EXPECT_EQ(form->Edit_mm->Text(), S(row.before_mm));
+      EXPECT_EQ(form->Edit_mil->Text(), S(row.before_mil));
+      log.clear();
+      undo(undone);
+      EXPECT_EQ(form->Edit_mm->Text(), S(row.mm));
+      EXPECT_EQ(form->Edit_mil->Text(), S(row.mil));
+      // The restored text raises one change and no character event, and the
+      // conversion that follows replaces the other field once.
+      const std::string field = undone == form->Edit_mm ? "mm" : "mil";
+      const std::string other = undone == form->Edit_mm ? "mil" : "mm";
+      EXPECT_EQ(std::count(log.begin(), log.end(), field + " change"), 1);
+      EXPECT_EQ(std::count(log.begin(), log.end(), other + " change"), 1);
+      EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                              [&](const std::string& entry) {
+                                return entry.starts_with(field + " press") &&
+                                       entry != field + " press 26";
+                              }),
+                0);
+    }
+  }
+}
+
 // The system's single-line edit field takes a pasted or dropped text up to its
 // first line break; a NUL would end the text. "2.54\n" from a terminal must
 // not leave an invisible line break behind that makes the text unreadable.
@@ -459,18 +555,7 @@ TEST_P(WindowTest, APasteOrADropTakesTheTextUpToItsFirstLineBreakOrNul) {
   QLineEdit* mm = Widget(form->Edit_mm);
   const auto context_menu_paste = [&](const QString& text) {
     QApplication::clipboard()->setText(text);
-    const QPoint at(5, 5);
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, mm->mapToGlobal(at));
-    QApplication::sendEvent(mm, &event);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    const QList<QAction*> actions = menu->actions();
-    const auto paste = std::find_if(actions.begin(), actions.end(), [](const QAction* action) {
-      return action->text().startsWith("&Paste");
-    });
-    ASSERT_NE(paste, actions.end());
-    (*paste)->trigger();
-    menu->close();
+    ChooseFromContextMenu(form->Edit_mm, "&Paste");
   };
   const auto drop = [&](const QString& text) {
     QMimeData data;
@@ -506,6 +591,69 @@ TEST_P(WindowTest, APasteOrADropTakesTheTextUpToItsFirstLineBreakOrNul) {
       EXPECT_EQ(std::count(log.begin(), log.end(), "mm change"), row.taken.isEmpty() ? 0 : 1);
     }
   }
+}
+
+// While a field's text is wider than the field, part of it is out of sight:
+// the field's tooltip shows the whole text. While it fits there is none. The
+// tooltip follows every change of the text, whether typed or set by a
+// conversion, and of the field's font and size.
+TEST_P(WindowTest, ATooltipShowsAWholeTextThatIsWiderThanTheField) {
+  QLineEdit* mm = Widget(form->Edit_mm);
+  QLineEdit* mil = Widget(form->Edit_mil);
+  // What a tooltip shows, as plain text.
+  const auto shown = [](QLineEdit* widget) {
+    const QString tip = widget->toolTip();
+    return (Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip)
+        .toStdString();
+  };
+  // Texts wider than the whole field, and narrower than it by far more than
+  // its frame and margins.
+  const auto wider = [](QLineEdit* widget) {
+    return widget->fontMetrics().horizontalAdvance(widget->text()) > widget->width();
+  };
+  const auto narrower = [](QLineEdit* widget) {
+    return widget->fontMetrics().horizontalAdvance(widget->text()) + 20 < widget->width();
+  };
+  ASSERT_TRUE(narrower(mm) && narrower(mil));
+  EXPECT_EQ(shown(mm), "");
+  EXPECT_EQ(shown(mil), "");
+
+  // 1e20 mm in mils: the conversion's text has its exponent out of sight.
+  Type("1e20");
+  ASSERT_TRUE(wider(mil)) << form->Edit_mil->Text();
+  EXPECT_EQ(shown(mil), form->Edit_mil->Text());
+  EXPECT_EQ(shown(mm), "");
+  for (int i = 0; i < 3; ++i) Press(Key{Qt::Key_Backspace});
+  ASSERT_EQ(form->Edit_mm->Text(), "1");
+  ASSERT_TRUE(narrower(mil)) << form->Edit_mil->Text();
+  EXPECT_EQ(shown(mil), "");
+
+  // Typed by the user, then deleted again.
+  Type("234567890123");
+  ASSERT_TRUE(wider(mm));
+  EXPECT_EQ(shown(mm), "1234567890123");
+  for (int i = 0; i < 7; ++i) Press(Key{Qt::Key_Backspace});
+  ASSERT_TRUE(narrower(mm));
+  EXPECT_EQ(shown(mm), "");
+
+  // Markup is shown as it was typed.
+  const std::string markup = "<b>" + std::string(30, '9') + "</b>";
+  form->Edit_mil->SetText(markup);
+  EXPECT_EQ(shown(mil), markup);
+
+  // A smaller font or a wider field makes a text fit; back, it does not.
+  const QFont font = mil->font();
+  QFont small = font;
+  small.setPixelSize(4);
+  mil->setFont(small);
+  EXPECT_EQ(shown(mil), "");
+  mil->setFont(font);
+  EXPECT_EQ(shown(mil), markup);
+  const QRect geometry = mil->geometry();
+  mil->setGeometry(geometry.adjusted(0, 0, 2000, 0));
+  EXPECT_EQ(shown(mil), "");
+  mil->setGeometry(geometry);
+  EXPECT_EQ(shown(mil), markup);
 }
 
 TEST_P(WindowTest, SetTextWithTheSameTextDoesNothing) {

@@ -8,9 +8,14 @@
 // the one that runs the loop to its end included.
 #include <gtest/gtest.h>
 
+#include "toolkit/win32/testing.h"
+// After windows.h:
+#include <commctrl.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <cwchar>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -19,7 +24,6 @@
 #include <vector>
 
 #include "toolkit/toolkit.h"
-#include "toolkit/win32/testing.h"
 
 namespace {
 
@@ -151,6 +155,126 @@ TEST_F(ToolkitWin32, OnKeyPressSeesEveryCharacterAndMayReplaceOrSwallowIt) {
   // "z" was swallowed: no change for it.
   EXPECT_EQ(form->log,
             (std::vector<std::string>{"first change y", "first change ya", "first change y"}));
+}
+
+// SetText replaces the text as one edit of the control: Undo (Ctrl+Z, or the
+// context menu, which sends WM_UNDO) brings back what the user had typed, and
+// OnChange runs for the undo as for any edit. The replacement itself still
+// runs OnChange once, inside the call, with the new text in place and the
+// caret at the start.
+TEST_F(ToolkitWin32, UndoBringsBackATextThatSetTextReplaced) {
+  ShowAndActivate();
+  HWND field = form->Window(form->first);
+  form->first->OnChange = [&] {
+    form->log.push_back("change " + form->first->Text() + " at " +
+                        std::to_string(form->first->SelStart()) + "," +
+                        std::to_string(form->first->SelLength()));
+  };
+  const std::pair<const char*, std::function<void()>> ways[] = {
+      {"Ctrl+Z", [&] { SendMessageA(field, WM_CHAR, 0x1A, 0); }},
+      {"WM_UNDO", [&] { SendMessageA(field, WM_UNDO, 0, 0); }},
+  };
+  for (const auto& [way, undo] : ways) {
+    SCOPED_TRACE(way);
+    SendMessageA(field, EM_SETSEL, 0, -1);
+    for (const char typed : std::string("0.001")) SendMessageA(field, WM_CHAR, typed, 0);
+    ASSERT_EQ(form->first->Text(), "0.001");
+    form->log.clear();
+    form->log.push_back("set");
+    form->first->SetText(".00");
+    form->log.push_back("returned");
+    EXPECT_EQ(form->log, (std::vector<std::string>{"set", "change .00 at 0,0", "returned"}));
+    EXPECT_NE(SendMessageA(field, EM_CANUNDO, 0, 0), 0);
+
+    form->log.clear();
+    undo();
+    EXPECT_EQ(form->first->Text(), "0.001");
+    ASSERT_FALSE(form->log.empty());
+    EXPECT_EQ(form->log.back().substr(0, 12), "change 0.001");
+  }
+}
+
+// An unfocused field shows the beginning of a text that SetText replaced,
+// however long, also where the user had scrolled to the end of the text
+// before.
+TEST_F(ToolkitWin32, SetTextShowsTheBeginningOfALongText) {
+  ShowAndActivate();
+  HWND field = form->Window(form->second);
+  SetFocus(field);
+  form->second->SetText(std::string(100, '7'));
+  SendMessageA(field, EM_SETSEL, 100, 100);
+  SendMessageA(field, EM_SCROLLCARET, 0, 0);
+  SetFocus(form->Window(form->first));
+  ASSERT_FALSE(form->second->Focused());
+  form->second->SetText(std::string(100, '8'));
+  RECT inner{};
+  SendMessageA(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&inner));
+  const LRESULT first = SendMessageA(field, EM_POSFROMCHAR, 0, 0);
+  EXPECT_EQ(static_cast<short>(LOWORD(first)), inner.left);
+}
+
+// What the field's tooltip shows: nothing unless the field is its tool.
+std::wstring ToolTipText(const Edit& edit) {
+  HWND tooltip = toolkit::testing::ToolTipOf(edit);
+  HWND field = toolkit::testing::WindowOf(edit);
+  if (tooltip == nullptr || SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0) == 0) return L"";
+  std::wstring text(4096, L'\0');
+  TOOLINFOW tool{};
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.hwnd = GetParent(field);
+  tool.uId = reinterpret_cast<UINT_PTR>(field);
+  tool.lpszText = text.data();
+  SendMessageW(tooltip, TTM_GETTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+  text.resize(wcslen(text.c_str()));
+  return text;
+}
+
+// While a field's text is wider than the field, part of it is out of sight:
+// the field's tooltip shows the whole text. While it fits there is none. The
+// tooltip follows every change of the text, whether the user's or SetText's,
+// and of the field's font and size.
+TEST_F(ToolkitWin32, ATooltipShowsAWholeTextThatIsWiderThanTheField) {
+  ShowAndActivate();
+  HWND field = form->Window(form->second);
+  // The fields are 200 pixels wide with 16-pixel Arial: 40 digits are much
+  // wider, 6 are much narrower.
+  const std::string wide = "3.937007874015748031496062992125984E21";
+  const std::wstring wide_shown(wide.begin(), wide.end());
+  form->second->SetText("100.00");
+  EXPECT_EQ(ToolTipText(*form->second), L"");
+  form->second->SetText(wide);
+  EXPECT_EQ(ToolTipText(*form->second), wide_shown);
+  form->second->SetText("5");
+  EXPECT_EQ(ToolTipText(*form->second), L"");
+
+  // Typed by the user, character by character, then deleted again.
+  SetFocus(field);
+  SendMessageA(field, EM_SETSEL, 1, 1);
+  for (const char typed : wide.substr(1)) SendMessageA(field, WM_CHAR, typed, 0);
+  EXPECT_EQ(ToolTipText(*form->second), L"5" + wide_shown.substr(1));
+  SendMessageA(field, EM_SETSEL, 6, -1);
+  SendMessageA(field, WM_CHAR, '\b', 0);
+  EXPECT_EQ(form->second->Text(), "5.9370");
+  EXPECT_EQ(ToolTipText(*form->second), L"");
+
+  // A smaller font or a wider field makes a text fit; back, it does not.
+  form->second->SetText(wide);
+  const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(field, WM_GETFONT, 0, 0));
+  HFONT small = CreateFontA(-4, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+  SendMessageA(field, WM_SETFONT, reinterpret_cast<WPARAM>(small), TRUE);
+  EXPECT_EQ(ToolTipText(*form->second), L"");
+  SendMessageA(field, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  EXPECT_EQ(ToolTipText(*form->second), wide_shown);
+  DeleteObject(small);
+  SetWindowPos(field, nullptr, 0, 0, 2000, 30, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(ToolTipText(*form->second), L"");
+  SetWindowPos(field, nullptr, 0, 0, 200, 30, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(ToolTipText(*form->second), wide_shown);
+
+  // Tab still moves the focus out of a field that has a tooltip.
+  ASSERT_TRUE(form->second->Focused());
+  PostMessageA(field, WM_KEYDOWN, VK_TAB, 0);
+  EXPECT_TRUE(PumpUntil([&] { return form->first->Focused(); }));
 }
 
 // Puts text on the clipboard as Unicode text, as other programs do.
