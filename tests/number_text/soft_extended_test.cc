@@ -141,6 +141,29 @@ Extended RandomPattern(std::mt19937_64& random) {
   return {static_cast<std::uint16_t>(sign | exponent), significand};
 }
 
+// The results of a reference arithmetic for x * y, x / y and x rounded to an
+// integer.
+struct Reference {
+  Extended product;
+  Extended quotient;
+  Extended integer;
+};
+
+// Whether the software arithmetic gives the reference's bits for x and y;
+// a difference is reported with both sides.
+bool SameAsReference(const char* name, Extended x, Extended y, const Reference& reference) {
+  const Reference software{SoftMultiply(x, y), SoftDivide(x, y), SoftRoundToInteger(x)};
+  if (Hex(software.product) == Hex(reference.product) &&
+      Hex(software.quotient) == Hex(reference.quotient) &&
+      Hex(software.integer) == Hex(reference.integer)) {
+    return true;
+  }
+  ADD_FAILURE() << Hex(x) << " and " << Hex(y) << ": " << name << " product "
+                << Hex(reference.product) << " quotient " << Hex(reference.quotient) << " integer "
+                << Hex(reference.integer) << "; software " << Hex(software.product) << ", "
+                << Hex(software.quotient) << ", " << Hex(software.integer);
+  return false;
+}
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -171,14 +194,7 @@ TEST(SoftExtended, SameBitsAsTheX87) {
     long double rounded = a;
     asm("frndint" : "+t"(rounded));
     const Extended integer = HostBits(rounded);
-    if (Hex(SoftMultiply(x, y)) != Hex(product) || Hex(SoftDivide(x, y)) != Hex(quotient) ||
-        Hex(SoftRoundToInteger(x)) != Hex(integer)) {
-      ++failures;
-      ADD_FAILURE() << Hex(x) << " and " << Hex(y) << ": x87 product " << Hex(product)
-                    << " quotient " << Hex(quotient) << " integer " << Hex(integer) << "; software "
-                    << Hex(SoftMultiply(x, y)) << ", " << Hex(SoftDivide(x, y)) << ", "
-                    << Hex(SoftRoundToInteger(x));
-    }
+    if (!SameAsReference("x87", x, y, {product, quotient, integer})) ++failures;
   }
 }
 #elif LDBL_MANT_DIG == 113
@@ -196,14 +212,7 @@ TEST(SoftExtended, SameBitsAsBinary128RoundedTo80Bits) {
     const Extended product = HostBits(oracle::Times(a, b));
     const Extended quotient = HostBits(oracle::Over(a, b));
     const Extended integer = HostBits(std::nearbyint(a));
-    if (Hex(SoftMultiply(x, y)) != Hex(product) || Hex(SoftDivide(x, y)) != Hex(quotient) ||
-        Hex(SoftRoundToInteger(x)) != Hex(integer)) {
-      ++failures;
-      ADD_FAILURE() << Hex(x) << " and " << Hex(y) << ": binary128 product " << Hex(product)
-                    << " quotient " << Hex(quotient) << " integer " << Hex(integer) << "; software "
-                    << Hex(SoftMultiply(x, y)) << ", " << Hex(SoftDivide(x, y)) << ", "
-                    << Hex(SoftRoundToInteger(x));
-    }
+    if (!SameAsReference("binary128", x, y, {product, quotient, integer})) ++failures;
   }
 }
 #endif
