@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -164,6 +165,21 @@ bool SameAsReference(const char* name, Extended x, Extended y, const Reference& 
                 << Hex(software.quotient) << ", " << Hex(software.integer);
   return false;
 }
+
+// Compares the software arithmetic with a reference on 400,000 seeded pairs
+// of patterns, the same on every target; the reference may pass a pair by.
+// Stops after ten differences.
+template <typename ReferenceOf>
+void CompareRandomPatterns(const char* name, ReferenceOf reference_of) {
+  std::mt19937_64 random(80);
+  int failures = 0;
+  for (int i = 0; i < 400000 && failures < 10; ++i) {
+    const Extended x = RandomPattern(random);
+    const Extended y = RandomPattern(random);
+    const std::optional<Reference> reference = reference_of(x, y);
+    if (reference && !SameAsReference(name, x, y, *reference)) ++failures;
+  }
+}
 #endif
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -182,38 +198,25 @@ struct X87Control {
 
 TEST(SoftExtended, SameBitsAsTheX87) {
   X87Control control;
-  std::mt19937_64 random(80);
-  int failures = 0;
-  for (int i = 0; i < 400000 && failures < 10; ++i) {
-    const Extended x = RandomPattern(random);
-    const Extended y = RandomPattern(random);
+  CompareRandomPatterns("x87", [](Extended x, Extended y) -> std::optional<Reference> {
     volatile long double a = HostValue(x);
     volatile long double b = HostValue(y);
-    const Extended product = HostBits(a * b);
-    const Extended quotient = HostBits(a / b);
     long double rounded = a;
     asm("frndint" : "+t"(rounded));
-    const Extended integer = HostBits(rounded);
-    if (!SameAsReference("x87", x, y, {product, quotient, integer})) ++failures;
-  }
+    return Reference{HostBits(a * b), HostBits(a / b), HostBits(rounded)};
+  });
 }
 #elif LDBL_MANT_DIG == 113
 // Binary128 holds every 80-bit pattern but the NaNs and infinities exactly,
 // so the finite ones are compared here; the special values have rows above.
 TEST(SoftExtended, SameBitsAsBinary128RoundedTo80Bits) {
-  std::mt19937_64 random(80);
-  int failures = 0;
-  for (int i = 0; i < 400000 && failures < 10; ++i) {
-    const Extended x = RandomPattern(random);
-    const Extended y = RandomPattern(random);
+  CompareRandomPatterns("binary128", [](Extended x, Extended y) -> std::optional<Reference> {
     const long double a = HostValue(x);
     const long double b = HostValue(y);
-    if (!std::isfinite(a) || !std::isfinite(b) || a == 0 || b == 0) continue;
-    const Extended product = HostBits(oracle::Times(a, b));
-    const Extended quotient = HostBits(oracle::Over(a, b));
-    const Extended integer = HostBits(std::nearbyint(a));
-    if (!SameAsReference("binary128", x, y, {product, quotient, integer})) ++failures;
-  }
+    if (!std::isfinite(a) || !std::isfinite(b) || a == 0 || b == 0) return std::nullopt;
+    return Reference{HostBits(oracle::Times(a, b)), HostBits(oracle::Over(a, b)),
+                     HostBits(std::nearbyint(a))};
+  });
 }
 #endif
 
