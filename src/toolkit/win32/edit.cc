@@ -84,6 +84,16 @@ TOOLINFOW ToolOf(HWND field, wchar_t* text) {
   return tool;
 }
 
+// A tooltip control owned by the form's window; the field becomes its tool
+// while its text does not fit.
+HWND CreateToolTip(HWND form_window) {
+  const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+  InitCommonControlsEx(&classes);
+  return CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                         WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                         CW_USEDEFAULT, CW_USEDEFAULT, form_window, nullptr, Instance(), nullptr);
+}
+
 Backend::EditImpl* FieldOf(HWND window) {
   return reinterpret_cast<Backend::EditImpl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
@@ -213,7 +223,7 @@ void Edit::Impl::ReplaceText(std::string_view text) {
 }
 
 void Edit::Impl::UpdateToolTip() {
-  if (window == nullptr || tooltip == nullptr) return;
+  if (window == nullptr) return;
   std::wstring text = win32::WideText(window);
   RECT inner{};
   SendMessageW(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&inner));
@@ -225,7 +235,13 @@ void Edit::Impl::UpdateToolTip() {
   if (fits) {
     if (tool_added) SendMessageW(tooltip, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&tool));
     tool_added = false;
-  } else if (tool_added) {
+    return;
+  }
+  // The tooltip control is made when a text first does not fit: most fields
+  // never need one, and the window opens without it.
+  if (tooltip == nullptr) tooltip = win32::CreateToolTip(GetParent(window));
+  if (tooltip == nullptr) return;
+  if (tool_added) {
     SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   } else {
     tool_added = SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != FALSE;
@@ -251,14 +267,6 @@ void Edit::Impl::CreateWindowIn(HWND parent) {
   base_proc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(win32::EditProc)));
   window = created;
-  // The tooltip control, owned by the form's window; the field becomes its
-  // tool while its text does not fit.
-  const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
-  InitCommonControlsEx(&classes);
-  tooltip =
-      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                      WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, win32::Instance(), nullptr);
   UpdateToolTip();
 }
 

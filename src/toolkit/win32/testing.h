@@ -14,8 +14,8 @@ HWND WindowOf(const Application& application);
 HWND WindowOf(const Form& form);
 // Null before the form is first shown.
 HWND WindowOf(const Edit& edit);
-// The tooltip control of the field's window (null before the form is first
-// shown); the field is its tool only while its text does not fit.
+// The tooltip control of the field's window (null until its text first does
+// not fit); the field is its tool only while its text does not fit.
 HWND ToolTipOf(const Edit& edit);
 
 }  // namespace toolkit::testing

@@ -127,7 +127,8 @@ struct Edit::Impl {
   bool left_press = false;  // inside the field's own handling of a left button press
   bool replacing = false;   // inside Edit::SetText's replacement of the text
   // The tooltip control that shows the whole text while it is wider than the
-  // field; it holds the field as its tool only then.
+  // field, made when that first happens; it holds the field as its tool only
+  // then.
   HWND tooltip = nullptr;
   bool tool_added = false;
 
