@@ -122,7 +122,9 @@ check_layout() {
   check "layout: outer corner at 300,322 ($(grep '^window=' <<<"$state"))" \
     grep -q '^window=300,322,' <<<"$state"
   # Where the X server has the window, for comparison when that fails.
-  xwininfo -name "$title" | grep -E 'Absolute' || true
+  local x_window
+  x_window=$(xdotool search --name "^$title" | head -n 1)
+  [ -z "$x_window" ] || xwininfo -id "$x_window" | grep -E 'Absolute' || true
   # The labels are static text windows, each created just before the field
   # it names: that names the field to screen readers (MSAA get_accName). The
   # window's client area carries the caption (Wine leaves the frame's own
