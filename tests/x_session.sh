@@ -104,7 +104,11 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   else
     x_session_start
   fi
+  # In the background, so that a TERM from CTest's time-out ends the session
+  # at once, the command with it.
+  "$@" &
+  X_SESSION_PIDS+=($!)
   status=0
-  "$@" || status=$?
+  wait "$!" || status=$?
   exit "$status"
 fi
