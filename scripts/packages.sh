@@ -37,8 +37,9 @@ PACKAGING_PACKAGES=(dpkg-dev lintian wixl zip appstream desktop-file-utils)
 
 # The packages' tests (tests/packaging/): an X server with a window manager
 # for the program unpacked from the .deb, xwd for the screenshot of its
-# window, Python for the checks of the metadata, Wine for the MSI, unzip.
-PACKAGING_TEST_PACKAGES=(xvfb openbox xdotool x11-utils x11-apps python3 wine wine64 fonts-wine
+# window, xclip to read its fields, Python for the checks of the metadata,
+# Wine for the MSI, unzip.
+PACKAGING_TEST_PACKAGES=(xvfb openbox xdotool xclip x11-utils x11-apps python3 wine wine64 fonts-wine
                          fonts-liberation unzip)
 
 # The other processors: cross compilers for 64-bit ARM and 32-bit x86,

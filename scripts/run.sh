@@ -43,10 +43,9 @@ check_display
 if needs_build; then
   source scripts/packages.sh
   ensure_packages "${CORE_PACKAGES[@]}" "${GUI_PACKAGES[@]}"
-  if [ ! -f build/run/CMakeCache.txt ]; then
-    cmake -S . -B build/run -DCMAKE_BUILD_TYPE=Release -DMMMIL_BUILD_TESTS=OFF >/dev/null
-  fi
-  cmake --build build/run -j"$(nproc)" --target mmmil
+  # The preset "run" of CMakePresets.json, in which a warning is an error.
+  cmake --preset run >/dev/null
+  cmake --build --preset run -j"$(nproc)"
   # The linker may leave the program as old as its newest input.
   touch "$program"
 fi

@@ -62,20 +62,6 @@ test_preset() {
   ctest --preset "$1" -j"$jobs"
 }
 
-# The Windows tests. The window sessions under Wine (Wine.MainWindow.*) drive
-# a real X server, window manager and Wine server side by side; on a loaded
-# machine one of them has once lost its window's place on the screen, so
-# that every later click missed. When only such sessions failed, they run
-# once more, alone, and must pass then; any other failure stands at once.
-test_windows() {
-  if ctest --preset ci-windows -j"$jobs"; then return 0; fi
-  local failed=build/windows/Testing/Temporary/LastTestsFailed.log
-  if [ ! -s "$failed" ] || grep -qv ':Wine\.MainWindow\.' "$failed"; then return 1; fi
-  echo "Running the failed Wine window sessions once more, one at a time:"
-  cat "$failed"
-  ctest --preset ci-windows --rerun-failed -j1
-}
-
 # Each fuzz target runs every seed, then a fixed number of mutations from a
 # fixed seed: a regression run, not a time-boxed search. New inputs go to a
 # scratch directory, never into the seed corpus. run_fuzz_targets BUILD TARGET...
@@ -125,7 +111,7 @@ stage fuzz-build build_fuzz
 stage fuzz-run run_all_fuzz_targets
 
 stage windows-build build_preset ci-windows
-stage windows-tests test_windows
+stage windows-tests test_preset ci-windows
 
 # The Debian package, the Windows installer and the portable zip, made from
 # build/release and build/windows above, and their tests (lintian, the

@@ -5,8 +5,8 @@
 #   bash bench/gui/run_gui_bench.sh [ROUNDS]
 #
 # Start-up: from just before exec to the window mapped, and to its mil field
-# painted (a pixel of its silver background on the screen), under Xvfb on
-# the first free display of :91 to :95 without a window manager; resident
+# painted (a pixel of its silver background on the screen), under Xvfb
+# (tests/x_session.sh) without a window manager; resident
 # memory 300 ms after that. The two programs start in turn, ROUNDS times each
 # (default 21); the medians are compared.
 # Keystrokes: mean time of one keystroke with repainting, offscreen, ROUNDS
@@ -23,31 +23,13 @@ cmake --build "$build" -j"$(nproc)" --target mmmil minimal_window startup_probe 
   >/dev/null
 
 work=$(mktemp -d)
-server_pid=''
+source tests/x_session.sh
 cleanup() {
-  if [ -n "$server_pid" ]; then
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-  fi
+  x_session_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
-
-for number in 91 92 93 94 95; do
-  [ -e "/tmp/.X${number}-lock" ] && continue
-  mkfifo "$work/ready"
-  Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/ready" \
-    2>/dev/null &
-  server_pid=$!
-  if read -r -t 20 ready <"$work/ready" && [ "$ready" = "$number" ]; then
-    export DISPLAY=":$number"
-    break
-  fi
-  kill "$server_pid" 2>/dev/null || true
-  server_pid=''
-  rm -f "$work/ready"
-done
-[ -n "$server_pid" ] || { echo "no free X display among :91 to :95" >&2; exit 1; }
+x_session_start
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 

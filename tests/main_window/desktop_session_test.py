@@ -11,27 +11,32 @@ MODE:
                     fields), converts a text set through the accessibility
                     interface (AT-SPI EditableText), and exits with 0 on
                     SIGTERM.
-  wayland-keys      weston with its X11 backend inside Xvfb: the program is
-                    on wayland as before, and takes real key events that
-                    weston passes on from the X server. A typed number
-                    converts, and Escape exits with 0. (The headless backend
-                    has no seat at all, so a key cannot reach a window
-                    there: see wayland_headless below.)
-  x11-accessibility the program on X (Xvfb): Escape sent through AT-SPI's
-                    key synthesis ends it with 0.
+  wayland-keys      weston with its X11 backend on the X display: the
+                    program is on wayland as before, and takes real key
+                    events that weston passes on from the X server. A typed
+                    number converts, and Escape exits with 0. (The headless
+                    backend has no seat at all, so a key cannot reach a
+                    window there: see wayland_headless below.)
+  x11-accessibility the program on the X display: Escape sent through
+                    AT-SPI's key synthesis ends it with 0.
 
 In every mode the window must read to a screen reader as a dialog named by
 its caption, with each field named by its unit and labelled by its label.
 
-Run it inside its own D-Bus session (dbus-run-session): the accessibility
-bus and registry are started on demand on that session bus and end with it.
-Every server is started here, in a temporary XDG_RUNTIME_DIR, and ended here;
-every wait is bounded.
+Run it in an X session of its own with a window manager, inside a D-Bus
+session of its own:
+
+    x_session.sh run window-manager dbus-run-session -- \
+        desktop_session_test.py MODE PATH_TO_MMMIL
+
+The accessibility bus and registry are started on demand on that session bus
+and end with it. x_session.sh gives the X display (DISPLAY) and the deadline
+of every wait (MMMIL_WAIT_SECONDS); weston and the program are started here,
+in a temporary XDG_RUNTIME_DIR, and ended here.
 """
 
 import glob
 import os
-import select
 import signal
 import struct
 import subprocess
@@ -47,7 +52,7 @@ from gi.repository import Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 CAPTION = "mm <-> mil   by the mmmil authors   V2007-10-21."
-WAIT_SECONDS = 20
+WAIT_SECONDS = int(os.environ.get("MMMIL_WAIT_SECONDS", "0"))
 
 
 class Failure(Exception):
@@ -102,26 +107,6 @@ class Session:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
-
-
-def start_xvfb(session):
-    """Starts Xvfb on a display of its own choice; returns its name."""
-    read_end, write_end = os.pipe()
-    session.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                           "-nolisten", "tcp"], pass_fds=(write_end,))
-    os.close(write_end)
-    number = b""
-    deadline = time.monotonic() + WAIT_SECONDS
-    while not number.endswith(b"\n"):
-        remaining = deadline - time.monotonic()
-        if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
-            raise Failure("Xvfb did not report its display")
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            raise Failure("Xvfb ended: " + session.log("xvfb"))
-        number += chunk
-    os.close(read_end)
-    return ":" + number.decode().strip()
 
 
 def start_weston(session, backend_options, env):
@@ -214,7 +199,7 @@ def text_of(accessible):
 
 def expect_text(field, want, what):
     try:
-        wait_for(f"{what}: '{want}'", lambda: text_of(field) == want, seconds=5)
+        wait_for(f"{what}: '{want}'", lambda: text_of(field) == want)
     except Failure:
         raise Failure(f"{what}: got '{text_of(field)}', want '{want}'")
     print(f"ok: {what} = '{want}'", flush=True)
@@ -298,8 +283,10 @@ def check_wayland_platform(program):
 
 
 def wayland_headless(program_path, session, env):
-    # The headless backend draws with pixman into memory, so that the output
-    # can be read back; without --use-pixman it draws nothing.
+    # Nothing here sees the X display. The headless backend draws with pixman
+    # into memory, so that the output can be read back; without --use-pixman
+    # it draws nothing.
+    env.pop("DISPLAY", None)
     env["WAYLAND_DISPLAY"] = start_weston(
         session, ["--backend=headless-backend.so", "--use-pixman", "--width=1024",
                   "--height=640"], env)
@@ -336,12 +323,28 @@ def wayland_headless(program_path, session, env):
 
 
 def wayland_keys(program_path, session, env):
-    display = start_xvfb(session)
+    display = env["DISPLAY"]
+    x_env = dict(env)
+
+    def xdotool(*arguments):
+        return subprocess.run(["xdotool", *arguments], env=x_env, check=True, capture_output=True,
+                              text=True, timeout=WAIT_SECONDS).stdout.split()
+
     # weston shows its output in one X window and passes the X server's key
     # events on to the focused wayland window; only weston sees the X display.
     env["WAYLAND_DISPLAY"] = start_weston(
         session, ["--backend=x11-backend.so", "--use-pixman", "--width=1024", "--height=640"],
-        dict(env, DISPLAY=display))
+        dict(env))
+    output = wait_for("weston's window",
+                      lambda: subprocess.run(["xdotool", "search", "--class", "^Weston Compositor$"],
+                                             env=x_env, capture_output=True, text=True,
+                                             timeout=WAIT_SECONDS).stdout.split())[0]
+    # weston's window has the X keyboard focus before the program starts. A
+    # focus that comes to it later makes weston take the keyboard from the
+    # wayland window and give it back, and keys typed in between are lost.
+    xdotool("windowactivate", output)
+    wait_for("weston's window to be active", lambda: xdotool("getactivewindow") == [output])
+
     enable_accessibility(env)
     program = start_program(session, program_path, env["WAYLAND_DISPLAY"], env)
     window = application_window(program)
@@ -351,30 +354,8 @@ def wayland_keys(program_path, session, env):
     # The compositor gives the new window the keyboard focus.
     wait_for("the window's activation", lambda: window.getState().contains(pyatspi.STATE_ACTIVE))
 
-    x_env = dict(env, DISPLAY=display)
-
-    def weston_window():
-        tree = subprocess.run(["xwininfo", "-root", "-children"], env=x_env, capture_output=True,
-                              text=True, timeout=WAIT_SECONDS).stdout
-        return [line.split()[0] for line in tree.splitlines() if '"Weston Compositor' in line]
-    output = wait_for("weston's window", weston_window)[0]
-
-    def xdotool(*arguments):
-        subprocess.run(["xdotool", *arguments], env=x_env, check=True, timeout=WAIT_SECONDS)
-
-    # The seed is selected: typing replaces it. weston sometimes drops the
-    # keys that follow the focusing of its output window (about one run in
-    # three, more on a loaded machine); a key that was dropped left the seed
-    # as it was, so the output window is focused again and the key pressed
-    # again, a bounded number of times.
-    for _ in range(6):
-        xdotool("windowfocus", "--sync", output)
-        xdotool("type", "--delay", "60", "7")
-        try:
-            wait_for("the typed 7", lambda: text_of(mm) != "2.54", seconds=3)
-            break
-        except Failure:
-            continue
+    # The seed is selected: typing replaces it. Each key is typed once.
+    xdotool("type", "--delay", "60", "7")
     expect_text(mm, "7", "the millimetre field after typing 7")
     expect_text(mil, "275.59", "the mil field after 7 mm")
     xdotool("key", "Escape")
@@ -382,10 +363,9 @@ def wayland_keys(program_path, session, env):
 
 
 def x11_accessibility(program_path, session, env):
-    display = start_xvfb(session)
-    enable_accessibility(env, display)
+    enable_accessibility(env, env["DISPLAY"])
     program = session.start("mmmil", [program_path],
-                            env=dict(env, DISPLAY=display, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8"))
+                            env=dict(env, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8"))
     window = application_window(program)
     check_accessible_names(window)
     # A screen reader's user presses Escape through AT-SPI's key synthesis
@@ -397,8 +377,10 @@ def x11_accessibility(program_path, session, env):
 
 def main():
     mode, program_path = sys.argv[1], os.path.abspath(sys.argv[2])
-    if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
-        sys.exit("run this test inside its own D-Bus session (dbus-run-session)")
+    if "DBUS_SESSION_BUS_ADDRESS" not in os.environ or not WAIT_SECONDS or \
+            "DISPLAY" not in os.environ:
+        sys.exit("run this test in an X session and a D-Bus session of its own:"
+                 " x_session.sh run window-manager dbus-run-session -- ...")
     modes = {"wayland-headless": wayland_headless, "wayland-keys": wayland_keys,
              "x11-accessibility": x11_accessibility}
     with tempfile.TemporaryDirectory(prefix="mmmil-desktop-") as work:

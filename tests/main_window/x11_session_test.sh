@@ -8,24 +8,21 @@
 # another client) ends the program with exit code 0.
 #
 # Usage: x11_session_test.sh PATH_TO_MMMIL
-# Starts and stops its own X server on the first free display of :91 to :95.
+# Starts and stops an X session of its own (tests/x_session.sh).
 set -euo pipefail
 
 program=$1
 readonly caption='mm <-> mil   by the mmmil authors   V2007-10-21.'
+source "$(dirname "$0")/../x_session.sh"
 work=$(mktemp -d)
-server_pid=''
-manager_pid=''
 program_pid=''
 
 cleanup() {
-  local pid
-  for pid in "$program_pid" "$manager_pid" "$server_pid"; do
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-    fi
-  done
+  if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
+    kill "$program_pid" 2>/dev/null || true
+    wait "$program_pid" 2>/dev/null || true
+  fi
+  x_session_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -35,43 +32,9 @@ fail() {
   exit 1
 }
 
-# Polls a command until it succeeds, for up to 20 seconds.
+# Polls a command until it succeeds, within the sessions' deadline.
 wait_for() {
-  local tries
-  for tries in $(seq 200); do
-    if "$@" >/dev/null 2>&1; then return 0; fi
-    sleep 0.1
-  done
-  fail "timed out waiting for: $*"
-}
-
-start_server() {
-  local number
-  for number in 91 92 93 94 95; do
-    [ -e "/tmp/.X${number}-lock" ] && continue
-    mkfifo "$work/ready"
-    # With -displayfd the server writes the display number once it accepts
-    # clients.
-    Xvfb ":$number" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
-      3>"$work/ready" 2>"$work/xvfb.log" &
-    server_pid=$!
-    local ready=''
-    if read -r -t 20 ready <"$work/ready" && [ "$ready" = "$number" ]; then
-      export DISPLAY=":$number"
-      return 0
-    fi
-    kill "$server_pid" 2>/dev/null || true
-    wait "$server_pid" 2>/dev/null || true
-    server_pid=''
-    rm -f "$work/ready"
-  done
-  fail "no free X display among :91 to :95"
-}
-
-start_window_manager() {
-  openbox --sm-disable >"$work/openbox.log" 2>&1 &
-  manager_pid=$!
-  wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'"
+  x_session_wait_for "$@" >/dev/null 2>&1 || fail "timed out waiting for: $*"
 }
 
 # Starts mmmil with the given arguments (and the environment in
@@ -81,20 +44,18 @@ program_environment=()
 start_program() {
   env LC_ALL=C.UTF-8 "${program_environment[@]}" "$program" "$@" >"$work/program.log" 2>&1 &
   program_pid=$!
-  window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program_pid" --name 'mm <-> mil') ||
+  window=$(timeout "$MMMIL_WAIT_SECONDS" xdotool search --sync --onlyvisible --pid "$program_pid" --name 'mm <-> mil') ||
     fail "no window"
   window=$(echo "$window" | head -n 1)
   wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = '$window' ]"
 }
 
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+
 # Waits for the program to end; checks the exit code.
 expect_exit_zero() {
-  local how=$1 code=0 tries
-  for tries in $(seq 200); do
-    kill -0 "$program_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$program_pid" 2>/dev/null && fail "$how did not end the program"
+  local how=$1 code=0
+  x_session_wait_for program_ended || fail "$how did not end the program"
   wait "$program_pid" || code=$?
   program_pid=''
   [ "$code" -eq 0 ] || fail "$how: exit code $code"
@@ -105,16 +66,15 @@ keys() { xdotool key --delay 40 "$@"; }
 type_text() { xdotool type --delay 60 "$1"; }
 
 # The focused field's whole text, through the clipboard.
+clipboard_text=''
+clipboard_taken() {
+  clipboard_text=$(xclip -selection clipboard -o 2>/dev/null) && [ "$clipboard_text" != 'stale' ]
+}
 focused_text() {
   printf 'stale' | xclip -selection clipboard -i
   keys ctrl+a ctrl+c
-  local text tries
-  for tries in $(seq 50); do
-    text=$(xclip -selection clipboard -o 2>/dev/null || true)
-    [ "$text" != 'stale' ] && break
-    sleep 0.1
-  done
-  printf '%s' "$text"
+  x_session_wait_for clipboard_taken || fail "the focused field's text never reached the clipboard"
+  printf '%s' "$clipboard_text"
 }
 
 expect_equal() {
@@ -122,8 +82,7 @@ expect_equal() {
   echo "ok: $1 = '$3'"
 }
 
-start_server
-start_window_manager
+x_session_start window-manager
 
 # Qt's own options on the command line change nothing.
 start_program -qwindowtitle Wrong -qwindowgeometry 100x100+0+0 -reverse
@@ -146,9 +105,13 @@ client_size() {
 
 expect_equal "outer position" "$(outer_position)" "300,322"
 expect_equal "client size" "$(client_size)" "362x163"
-# The frame cannot be resized.
+# The frame cannot be resized. The window manager takes requests in order:
+# once the move that follows the resize request is done, the resize request
+# has been dealt with too.
+moved() { [ "$(outer_position)" != 300,322 ]; }
 xdotool windowsize "$window" 500 300
-sleep 0.3
+xdotool windowmove "$window" 200 100
+wait_for moved
 expect_equal "client size after a resize request" "$(client_size)" "362x163"
 expect_equal "window icon" "$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | head -n 1)" \
   "Icon (32 x 32)"

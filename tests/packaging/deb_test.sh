@@ -4,9 +4,10 @@
 # on Qt; the desktop entry and the AppStream metadata validate as installed
 # and name each other, the program and the icon; every icon has the size its
 # directory says. Then the program unpacked from the package (dpkg-deb -x)
-# runs on its own X server: its window appears, converts 5 mm, is
-# photographed (the screenshot of the README and the metadata) and ends on
-# Escape with exit code 0.
+# runs in an X session of its own (tests/x_session.sh): its window appears,
+# converts 5 mm (read back through the clipboard), is photographed once the
+# conversion is drawn (the screenshot of the README and the metadata) and
+# ends on Escape with exit code 0.
 #
 # Usage: deb_test.sh PACKAGE.deb VERSION SCREENSHOT.png
 set -euo pipefail
@@ -18,15 +19,15 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 program_pid=''
 
-# shellcheck source=tests/packaging/x_session.sh
-source "$here/x_session.sh"
+# shellcheck source=tests/x_session.sh
+source "$here/../x_session.sh"
 
 cleanup() {
   if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
     kill "$program_pid" 2>/dev/null || true
     wait "$program_pid" 2>/dev/null || true
   fi
-  stop_x_session
+  x_session_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -142,29 +143,70 @@ sys.exit(1 if failures else 0)
 EOF
 
 # --- The program from the package ----------------------------------------------
-start_x_session
+# The window's outer rectangle, frame included: "X Y WIDTH HEIGHT".
+outer_rectangle() {
+  local extents left right top bottom x y
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //' | tr -d ' ')
+  IFS=, read -r left right top bottom <<<"$extents"
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print $4}')
+  y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $4}')
+  echo "$((x - left)) $((y - top)) $((WIDTH + left + right)) $((HEIGHT + top + bottom))"
+}
+
+# The pixels of the mil field (8,84 to 293,159 in the window) as a PNG: $1.
+mil_field_png() {
+  local x y
+  x=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {print $4}')
+  y=$(xwininfo -id "$window" | awk '/Absolute upper-left Y/ {print $4}')
+  xwd -root -silent >"$work/field.xwd"
+  python3 "$here/xwd_to_png.py" "$work/field.xwd" "$1" $((x + 8)) $((y + 84)) 285 75
+}
+mil_field_redrawn() {
+  mil_field_png "$work/mil-after.png" && ! cmp -s "$work/mil-before.png" "$work/mil-after.png"
+}
+
+window_focused() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+
+# The focused field's whole text, through the clipboard.
+clipboard_text=''
+clipboard_taken() {
+  clipboard_text=$(xclip -selection clipboard -o 2>/dev/null) && [ "$clipboard_text" != 'stale' ]
+}
+focused_text() {
+  printf 'stale' | xclip -selection clipboard -i
+  xdotool key --delay 40 ctrl+a ctrl+c
+  x_session_wait_for clipboard_taken || fail "the focused field's text never reached the clipboard"
+  printf '%s' "$clipboard_text"
+}
+
+x_session_start window-manager
 env -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$root/usr/bin/mmmil" \
   >"$work/program.log" 2>&1 &
 program_pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program_pid" --name 'mm <-> mil' |
-  head -n 1) || fail "no window: $(cat "$work/program.log")"
-wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = '$window' ]" || fail "the window has no focus"
+window=$(timeout "$MMMIL_WAIT_SECONDS" xdotool search --sync --onlyvisible --pid "$program_pid" \
+  --name 'mm <-> mil' | head -n 1) || fail "no window: $(cat "$work/program.log")"
+x_session_wait_for window_focused || fail "the window has no focus"
 ok "the window is shown and focused"
 
-# The seed is selected: 5 replaces it, and the mil field shows 196.85.
+# The seed is selected: 5 replaces it, and the mil field shows 196.85. The
+# screenshot is taken once the mil field has been drawn anew; the texts are
+# read after it, since reading them selects them.
+mil_field_png "$work/mil-before.png"
 xdotool type --delay 60 5
-sleep 0.3
+x_session_wait_for mil_field_redrawn || fail "the mil field was not drawn anew after typing 5"
 read -r x y width height < <(outer_rectangle "$window")
 xwd -root -silent >"$work/screen.xwd"
 python3 "$here/xwd_to_png.py" "$work/screen.xwd" "$screenshot" "$x" "$y" "$width" "$height"
 ok "screenshot of the window (${width}x${height}) in $screenshot"
+expect_equal "the millimetre field after typing 5" "$(focused_text)" 5
+# Entering the mil field selects its whole text.
+xdotool key Tab
+expect_equal "the mil field after 5 mm" "$(focused_text)" 196.85
 
 xdotool key Escape
-for _ in $(seq 200); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$program_pid" 2>/dev/null && fail "Escape did not end the program"
+x_session_wait_for program_ended || fail "Escape did not end the program"
 code=0
 wait "$program_pid" || code=$?
 program_pid=''

@@ -22,8 +22,8 @@ repository=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
 program_pid=''
 
-# shellcheck source=tests/packaging/x_session.sh
-source "$here/x_session.sh"
+# shellcheck source=tests/x_session.sh
+source "$here/../x_session.sh"
 
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko installer dialogs in the fresh prefix.
@@ -35,7 +35,7 @@ cleanup() {
     wait "$program_pid" 2>/dev/null || true
   fi
   if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi
-  stop_x_session
+  x_session_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -60,7 +60,7 @@ cmp -s "$work/zip/mmmil-$version/mmmil.exe" "$exe" || fail "the zip's mmmil.exe 
 ok "the zip's mmmil.exe is the built program"
 
 # --- The installer -----------------------------------------------------------------
-start_x_session
+x_session_start window-manager
 wine wineboot --init >/dev/null 2>&1
 windows_path() { wine winepath -u "$1" 2>/dev/null | tr -d '\r'; }
 install_dir=$WINEPREFIX/drive_c/Program\ Files/mmmil
@@ -106,17 +106,15 @@ wine reg query 'HKLM\Software\mmmil' >/dev/null 2>&1 || fail "no registry key HK
 # The installed program, started as the shortcut starts it.
 wine 'C:\Program Files\mmmil\mmmil.exe' >"$work/program.log" 2>&1 &
 program_pid=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name 'mm <-> mil' | head -n 1) ||
-  fail "the installed program shows no window"
+window=$(timeout "$MMMIL_WAIT_SECONDS" xdotool search --sync --onlyvisible --name 'mm <-> mil' |
+  head -n 1) || fail "the installed program shows no window"
 xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
-wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = '$window' ]" || fail "the window has no focus"
+window_focused() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
+x_session_wait_for window_focused || fail "the window has no focus"
 ok "the installed program shows its window"
 xdotool key Escape
-for _ in $(seq 200); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$program_pid" 2>/dev/null && fail "Escape did not end the installed program"
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+x_session_wait_for program_ended || fail "Escape did not end the installed program"
 code=0
 wait "$program_pid" || code=$?
 program_pid=''

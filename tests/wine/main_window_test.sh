@@ -48,10 +48,10 @@ probe() { wine "$probe" "$@" | tr -d '\r'; }
 state_of() { probe state "$title" | sed -n "s/^$1=//p"; }
 
 # Waits until KEY has VALUE (the program may still be working on the last
-# event), for at most 20 seconds, then records the outcome.
+# event), for at most MMMIL_WAIT_SECONDS, then records the outcome.
 expect() {
   local key=$1 want=$2 reason=$3 got
-  local deadline=$((SECONDS + 20))
+  local deadline=$((SECONDS + MMMIL_WAIT_SECONDS))
   while :; do
     got=$(state_of "$key" || true)  # empty while the window does not exist yet
     [ "$got" = "$want" ] || [ "$SECONDS" -ge "$deadline" ] && break
@@ -85,18 +85,17 @@ screenshot() {
 }
 
 # Starts the program the way a user does, in the background; $program_pid.
-# A first start in a fresh prefix on a busy machine may take half a minute.
 start_program() {
   wine "$mmmil" &
   program_pid=$!
-  probe wait "$title" 90 >/dev/null || fail "the window did not appear"
+  probe wait "$title" "$MMMIL_WAIT_SECONDS" >/dev/null || fail "the window did not appear"
 }
 
-# Waits for the program to end, for at most 20 seconds, and checks its exit
-# code.
+# Waits for the program to end, for at most MMMIL_WAIT_SECONDS, and checks
+# its exit code.
 expect_exit() {
   local reason=$1 status=0
-  local deadline=$((SECONDS + 20))
+  local deadline=$((SECONDS + MMMIL_WAIT_SECONDS))
   while kill -0 "$program_pid" 2>/dev/null; do
     if [ "$SECONDS" -ge "$deadline" ]; then
       fail "$reason: the program did not end"
@@ -122,6 +121,10 @@ check_layout() {
   done
   check "layout: outer corner at 300,322 ($(grep '^window=' <<<"$state"))" \
     grep -q '^window=300,322,' <<<"$state"
+  # Where the X server has the window, for comparison when that fails.
+  local x_window
+  x_window=$(xdotool search --name "^$title" | head -n 1)
+  [ -z "$x_window" ] || xwininfo -id "$x_window" | grep -E 'Absolute' || true
   # The labels are static text windows, each created just before the field
   # it names: that names the field to screen readers (MSAA get_accName). The
   # window's client area carries the caption (Wine leaves the frame's own
@@ -220,9 +223,9 @@ scenario_point() {
   click_child 1 3
   expect focus 1 "right click into Edit_mil"
   expect child1.selection "0,8" "right click selects the whole text"
-  check "the context menu opened" probe popup 10
+  check "the context menu opened" probe popup "$MMMIL_WAIT_SECONDS"
   keys Escape
-  check "Escape closes the context menu" probe nopopup 10
+  check "Escape closes the context menu" probe nopopup "$MMMIL_WAIT_SECONDS"
   # The program goes on taking keys, with the text still selected.
   type_text "2"
   expect_fields ".05" "2" 1 "1,1" "Escape in the context menu closes only the menu"
@@ -261,7 +264,7 @@ scenario_launch() {
   # Maximised.
   probe run 3 "$mmmil" &
   program_pid=$!
-  probe wait "$title" 90 >/dev/null || fail "the maximised window did not appear"
+  probe wait "$title" "$MMMIL_WAIT_SECONDS" >/dev/null || fail "the maximised window did not appear"
   expect zoomed 1 "launcher asks for a maximised window"
   expect focus 0 "maximised: Edit_mm focused"
   probe close "$title"
@@ -352,10 +355,10 @@ scenario_fields() {
   keys Tab
   expect_fields ".00" ".04" 1 "0,3" "Tab again"
   click_child 0 3
-  check "the context menu opened" probe popup 10
+  check "the context menu opened" probe popup "$MMMIL_WAIT_SECONDS"
   expect child1.text ".00" "the right click entered the millimetre field"
   keys u
-  check "Undo closed the context menu" probe nopopup 10
+  check "Undo closed the context menu" probe nopopup "$MMMIL_WAIT_SECONDS"
   expect child0.text "0.001" "Undo in the context menu brings back the millimetres typed"
   expect child1.text ".04" "Undo in the context menu converts them again"
 
@@ -366,19 +369,23 @@ scenario_fields() {
   local mil tip
   mil=$(state_of child1.text)
   hover_child 1
-  tip=$(shown_tip 10)
+  tip=$(shown_tip "$MMMIL_WAIT_SECONDS")
   check "the mil field's tooltip shows its whole text ($mil; tip $tip)" test "$tip" = "$mil"
   # The tooltip takes no keys: typing goes on into the focused field.
   type_text "5"
   expect child0.text "1e205" "typed while the tooltip is shown"
   keys BackSpace
   expect child0.text "1e20" "Backspace while the tooltip is shown"
-  # A text that fits has no tooltip: once the pointer has left the mil
-  # field, none is shown over the millimetre field.
+  # The tooltip hides once the pointer has left the mil field. A text that
+  # fits has no tooltip: the mil field is the one tool of the program's
+  # tooltips, so that none can show over the millimetre field.
   hover_child 0
-  sleep 2
-  tip=$(shown_tip 3)
-  check "no tooltip over 1e20 in the millimetre field (tip $tip)" test -z "$tip"
+  check "the tooltip hides when the pointer leaves the mil field" \
+    probe notip "$title" "$MMMIL_WAIT_SECONDS"
+  local tools
+  tools=$(probe tools "$title")
+  check "the mil field is the only tooltip tool while 1e20 fits its field ($tools)" \
+    test "$tools" = "tools=1"
   # Tab and Shift+Tab move the focus out of a field with a tooltip too.
   keys Tab
   expect focus 1 "Tab into the mil field"

@@ -20,6 +20,9 @@
 //   window_probe close TITLE              WM_CLOSE, as from the close button
 //   window_probe tip TITLE [SECONDS]      wait until a tooltip of the window's
 //                                         program is shown; prints its text
+//   window_probe notip TITLE [SECONDS]    wait until the program shows none
+//   window_probe tools TITLE              how many tools the program's tooltip
+//                                         controls have
 //   window_probe lineheight FACE HEIGHT CHARSET   the line height of a font here
 //   window_probe resources EXE            EXE's main icon and version resources
 //   window_probe run SHOW EXE             run EXE with a show request; its exit code
@@ -33,6 +36,7 @@
 // from the others (label0, label1, ...).
 #include <windows.h>
 // After windows.h:
+#include <commctrl.h>
 #include <oleacc.h>
 
 #include <algorithm>
@@ -327,36 +331,55 @@ int Area(const char* title, int left, int top, int width, int height) {
   return 0;
 }
 
-struct ShownTip {
+// The tooltip controls of one process: the first one shown, and the number
+// of tools of all of them.
+struct Tips {
   DWORD process;
-  HWND window;
+  HWND shown;
+  LRESULT tools;
 };
 
-BOOL CALLBACK MatchShownTip(HWND window, LPARAM data) {
-  ShownTip& tip = *reinterpret_cast<ShownTip*>(data);
+BOOL CALLBACK CountTips(HWND window, LPARAM data) {
+  Tips& tips = *reinterpret_cast<Tips*>(data);
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  if (process != tip.process || !IsWindowVisible(window)) return TRUE;
+  if (process != tips.process) return TRUE;
   if (_stricmp(ClassOf(window).c_str(), "tooltips_class32") != 0) return TRUE;
-  tip.window = window;
-  return FALSE;
+  tips.tools += SendMessageW(window, TTM_GETTOOLCOUNT, 0, 0);
+  if (tips.shown == nullptr && IsWindowVisible(window)) tips.shown = window;
+  return TRUE;
 }
 
-// Waits until the program of the window titled title shows a tooltip, and
-// prints the tooltip's text (empty when none was shown).
-int Tip(const char* title, double seconds) {
+// The tooltip controls of the program of the window titled title.
+bool TipsOf(const char* title, Tips& tips) {
   HWND window = FindTopLevel(title, false);
-  if (!window) return 2;
-  ShownTip tip{0, nullptr};
-  GetWindowThreadProcessId(window, &tip.process);
+  if (!window) return false;
+  tips = Tips{0, nullptr, 0};
+  GetWindowThreadProcessId(window, &tips.process);
+  EnumWindows(CountTips, reinterpret_cast<LPARAM>(&tips));
+  return true;
+}
+
+// Waits until the program of the window titled title shows a tooltip (shown
+// true) or none (shown false). With a tooltip, prints its text.
+int Tip(const char* title, double seconds, bool shown) {
+  Tips tips{};
   const DWORD start = GetTickCount();
-  while (tip.window == nullptr && GetTickCount() - start <= seconds * 1000) {
-    EnumWindows(MatchShownTip, reinterpret_cast<LPARAM>(&tip));
-    if (tip.window == nullptr) Sleep(20);
+  for (;;) {
+    if (!TipsOf(title, tips)) return 2;
+    if ((tips.shown != nullptr) == shown || GetTickCount() - start > seconds * 1000) break;
+    Sleep(20);
   }
   // A tooltip control's text is the text of the tip it shows.
-  std::printf("tip=%s\n", tip.window ? TextOf(tip.window).c_str() : "");
-  return tip.window ? 0 : 1;
+  if (shown) std::printf("tip=%s\n", tips.shown ? TextOf(tips.shown).c_str() : "");
+  return (tips.shown != nullptr) == shown ? 0 : 1;
+}
+
+int Tools(const char* title) {
+  Tips tips{};
+  if (!TipsOf(title, tips)) return 2;
+  std::printf("tools=%ld\n", static_cast<long>(tips.tools));
+  return 0;
 }
 
 int Broadcast(const char* what) {
@@ -520,7 +543,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: window_probe "
                "wait|gone|popup|nopopup|state|accessible|colors|area|broadcast|restore|minimize|"
-               "taskbar-close|close|tip|lineheight|resources|run|startup ...\n");
+               "taskbar-close|close|tip|notip|tools|lineheight|resources|run|startup ...\n");
   return 2;
 }
 
@@ -551,7 +574,9 @@ int main(int argc, char** argv) {
   if (command == "minimize") return TaskBarCommand(argv[2], SC_MINIMIZE);
   if (command == "taskbar-close") return TaskBarCommand(argv[2], SC_CLOSE);
   if (command == "close") return Close(argv[2]);
-  if (command == "tip") return Tip(argv[2], seconds);
+  if (command == "tip") return Tip(argv[2], seconds, true);
+  if (command == "notip") return Tip(argv[2], seconds, false);
+  if (command == "tools") return Tools(argv[2]);
   if (command == "lineheight" && argc == 5) {
     return LineHeight(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   }

@@ -5,16 +5,18 @@
 #   wine_session_start [display]
 #
 # It makes a fresh Wine prefix in a temporary directory (without the Mono and
-# Gecko installers, with Wine's debug output off), and with "display" it also
-# starts Xvfb on a free display that the server picks itself, and openbox on
-# it, with Wine drawing the windows' frames itself; it returns once the window
-# manager runs, with DISPLAY set. Sessions therefore run side by side.
-# Everything it started is stopped, and the temporary directory removed, when
-# the script exits. Functions: wine_session_start, wine_session_stop,
-# wine_session_wait_for COMMAND..., wine_reg_set KEY NAME VALUE.
+# Gecko installers, with Wine's debug output off), so that the session has a
+# Wine server of its own; with "display" it also starts an X session of its
+# own (tests/x_session.sh: Xvfb on a display that the server picks, with
+# openbox), in which Wine draws the windows' frames itself. Sessions
+# therefore run side by side. Everything it started is stopped, and the
+# temporary directory removed, when the script exits. Functions:
+# wine_session_start, wine_session_stop, wine_reg_set KEY NAME VALUE, and
+# those of tests/x_session.sh.
+
+source "$(dirname "${BASH_SOURCE[0]}")/../x_session.sh"
 
 WINE_SESSION_DIR=
-WINE_SESSION_PIDS=()
 
 wine_session_fail() {
   echo "wine_session: $*" >&2
@@ -35,7 +37,7 @@ wine_session_start() {
   unset WINEARCH
 
   if [ -n "$display" ]; then
-    wine_session_start_display
+    x_session_start window-manager
   else
     unset DISPLAY
   fi
@@ -54,42 +56,6 @@ wine_session_start() {
   fi
 }
 
-# Runs COMMAND until it succeeds, for at most 60 seconds; returns 1 when it
-# never does.
-wine_session_wait_for() {
-  local deadline=$((SECONDS + 60))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    sleep 0.05
-  done
-}
-
-wine_session_window_manager_runs() {
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
-}
-
-wine_session_start_display() {
-  command -v Xvfb >/dev/null || wine_session_fail "Xvfb is not installed"
-  command -v xprop >/dev/null || wine_session_fail "xprop is not installed"
-  # With -displayfd and no display number, the server takes the first free
-  # display and writes its number once it accepts clients.
-  local ready=$WINE_SESSION_DIR/display number=''
-  mkfifo "$ready"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -dpi 96 \
-    3>"$ready" >"$WINE_SESSION_DIR/xvfb.log" 2>&1 &
-  WINE_SESSION_PIDS+=($!)
-  read -r -t 30 number <"$ready" || true
-  [ -n "$number" ] || wine_session_fail "Xvfb did not start: $(cat "$WINE_SESSION_DIR/xvfb.log")"
-  export DISPLAY=":$number"
-  openbox --sm-disable >"$WINE_SESSION_DIR/openbox.log" 2>&1 &
-  WINE_SESSION_PIDS+=($!)
-  if ! wine_session_wait_for wine_session_window_manager_runs; then
-    local state=running
-    kill -0 "${WINE_SESSION_PIDS[-1]}" 2>/dev/null || state=ended
-    wine_session_fail "openbox ($state) did not start on $DISPLAY: $(cat "$WINE_SESSION_DIR/openbox.log")"
-  fi
-}
-
 # Sets a string value in the prefix's registry, through the running server.
 wine_reg_set() {
   wine reg add "$1" /v "$2" /t REG_SZ /d "$3" /f >/dev/null 2>&1 ||
@@ -103,14 +69,8 @@ wine_session_stop() {
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
   fi
-  local pid i
-  for ((i = ${#WINE_SESSION_PIDS[@]} - 1; i >= 0; i--)); do
-    pid=${WINE_SESSION_PIDS[$i]}
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  WINE_SESSION_PIDS=()
-  [ -n "$WINE_SESSION_DIR" ] && rm -rf "$WINE_SESSION_DIR"
+  x_session_stop
+  [ -z "$WINE_SESSION_DIR" ] || rm -rf "$WINE_SESSION_DIR"
   WINE_SESSION_DIR=
   return $status
 }
