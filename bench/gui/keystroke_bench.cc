@@ -20,7 +20,7 @@
 #include "main_window/Unit1.h"
 #include "minimal_form.h"
 #include "toolkit/qt/testing.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/window.h"
 
 namespace {
 
@@ -59,10 +59,9 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[1], "mmmil") == 0) {
     char* program[] = {argv[0], nullptr};
     toolkit::Application application(1, program);
-    application.Initialize();
-    auto& form = application.CreateForm<main_window::TForm1>();
-    form.Show();
-    QWidget* window = toolkit::testing::WidgetOf(form);
+    main_window::TForm1 form(application);
+    toolkit::testing::Show(form.window());
+    QWidget* window = toolkit::testing::WidgetOf(form.window());
     if (!QTest::qWaitForWindowActive(window)) return 1;
     result = MicrosecondsPerKeystroke(window, keystrokes);
   } else {

@@ -77,7 +77,7 @@ void Converter::Edit_mmKeyPress(char& key) { key = MapDecimalKey(key, separator_
 
 void Converter::Edit_milKeyPress(char& key) { key = MapDecimalKey(key, separator_); }
 
-void Converter::FormKeyDown(std::uint16_t& key, ShiftState /*shift*/) {
+void Converter::FormKeyDown(std::uint16_t& key) {
   if (key == kVirtualKeyEscape) application_.Terminate();
 }
 

@@ -27,14 +27,6 @@ inline constexpr std::string_view kMilErrorText = "mil hiba!";
 
 inline constexpr std::uint16_t kVirtualKeyEscape = 27;
 
-// Modifier keys held with a key-down; the converter does not look at them.
-enum ShiftState : unsigned {
-  kShiftNone = 0,
-  kShiftShift = 1u << 0,
-  kShiftAlt = 1u << 1,
-  kShiftCtrl = 1u << 2,
-};
-
 // One entry field as the converter needs it.
 class Field {
  public:
@@ -80,8 +72,9 @@ class Converter {
   // Maps a typed "," or "." to the decimal separator; other characters pass.
   void Edit_mmKeyPress(char& key);
   void Edit_milKeyPress(char& key);
-  // Escape asks the application to end; no key is withheld from the field.
-  void FormKeyDown(std::uint16_t& key, ShiftState shift);
+  // Escape asks the application to end, whatever modifiers are held (the
+  // converter does not look at them); no key is withheld from the field.
+  void FormKeyDown(std::uint16_t& key);
 
   bool SourceIsMm() const { return From_mm; }
 

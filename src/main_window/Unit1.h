@@ -1,60 +1,79 @@
 // Unit1: the main window TForm1, the host of the millimetre/mil converter.
 //
-// The form loads its stored description (layout, fonts, colours, caption,
-// frame, tab order) scaled to the screen, and binds the events of its fields
-// to the converter's handlers. It holds no logic of its own: the handlers
-// below hand each event to converter::Converter.
+// The form makes the window from its stored description (layout, fonts,
+// colours, caption) scaled to the screen, and hands each of the window's
+// events to the converter's handler of the same name. It holds no logic of
+// its own.
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <string>
+#include <string_view>
 
-#include "main_window/converter_binding.h"
-#include "main_window/form_scaling.h"
-#include "toolkit/toolkit.h"
+#include "converter/converter.h"
+#include "toolkit/window.h"
 
 namespace main_window {
 
-// The description as stored, for a screen of 96 pixels per inch.
-extern const FormDescription kStoredDescription;
+// The description as stored, for a screen of 96 pixels per inch: Label1 and
+// Label2, which name Edit_mm and Edit_mil.
+extern const toolkit::WindowDescription kStoredDescription;
+// The fields by their index in the description, which is also the tab order.
+inline constexpr int kEdit_mm = 0;
+inline constexpr int kEdit_mil = 1;
 
-class TForm1 : public toolkit::Form {
+// The decimal separator for the user's regional settings as they are now.
+char UserDecimalSeparator();
+
+class TForm1 final : public toolkit::WindowEvents {
  public:
-  // Loads the description; no handler runs here. The application runs
-  // OnCreate (FormCreate) once the form exists.
-  // Creates the converter with the user's decimal separator and binds the
-  // application's regional-settings notice to it.
-  explicit TForm1(toolkit::Application& owner);
-  ~TForm1() override;
+  // Makes the window with the user's decimal separator, then seeds the fields
+  // (the converter's FormCreate). Application::Run shows the window.
+  explicit TForm1(toolkit::Application& application);
 
-  // The components, created by the description in the order Label1, Label2,
-  // Edit_mm, Edit_mil and owned by the form.
-  toolkit::Edit* Edit_mm = nullptr;
-  toolkit::Edit* Edit_mil = nullptr;
-  toolkit::Label* Label1 = nullptr;
-  toolkit::Label* Label2 = nullptr;
-
-  // The handlers that the description binds to the events.
-  void FormCreate();
-  void Edit_mmEnter();
-  void Edit_milEnter();
-  void Edit_mmChange();
-  void Edit_milChange();
-  void Edit_mmKeyPress(char& key);
-  void Edit_milKeyPress(char& key);
-  void FormKeyDown(std::uint16_t& key, toolkit::ShiftState shift);
+  // The window's events, each handed to the converter.
+  void KeyDown(std::uint16_t& key, toolkit::ShiftState shift) override;
+  void KeyPress(int field, char& key) override;
+  void Changed(int field) override;
+  void Entered(int field) override;
+  // Takes the user's new decimal separator.
+  void RegionalSettingsChanged() override;
 
   // The direction flag From_mm: true while Edit_mm is the source.
-  bool SourceIsMm() const { return converter_->Converter().SourceIsMm(); }
+  bool SourceIsMm() const { return converter_.SourceIsMm(); }
   // The decimal separator that the converter uses now.
-  char DecimalSeparator() const { return converter_->Converter().DecimalSeparator(); }
+  char DecimalSeparator() const { return converter_.DecimalSeparator(); }
+  toolkit::Window& window() { return window_; }
 
  private:
-  // Holds From_mm and the decimal separator; created once the fields exist.
-  std::optional<ConverterBinding> converter_;
-};
+  // A field of the window as the converter's Field: the window's setter
+  // already keeps the rule that the converter relies on.
+  class FieldPort final : public converter::Field {
+   public:
+    FieldPort(toolkit::Window& window, int field) : window_(window), field_(field) {}
+    std::string Text() const override { return window_.Text(field_); }
+    void SetText(std::string_view text) override { window_.SetText(field_, text); }
 
-// The single instance, created by the program's entry.
-extern TForm1* Form1;
+   private:
+    toolkit::Window& window_;
+    int field_;
+  };
+
+  // The application as the converter's end request.
+  class ApplicationPort final : public converter::Application {
+   public:
+    explicit ApplicationPort(toolkit::Application& application) : application_(application) {}
+    void Terminate() override { application_.Terminate(); }
+
+   private:
+    toolkit::Application& application_;
+  };
+
+  toolkit::Window window_;
+  FieldPort edit_mm_;
+  FieldPort edit_mil_;
+  ApplicationPort application_;
+  converter::Converter converter_;
+};
 
 }  // namespace main_window

@@ -38,28 +38,28 @@ int MulDiv(int number, int numerator, int denominator) {
   return static_cast<int>((product < 0) != (denominator < 0) ? -magnitude : magnitude);
 }
 
-FormDescription ScaledToScreen(const FormDescription& stored, int pixels_per_inch,
-                               const LineHeightOf& line_height) {
-  FormDescription scaled = stored;
-  toolkit::FormProperties& form = scaled.Form;
-  if (pixels_per_inch == form.PixelsPerInch) return scaled;
+toolkit::WindowDescription ScaledToScreen(const toolkit::WindowDescription& stored,
+                                          int pixels_per_inch, const LineHeightOf& line_height) {
+  toolkit::WindowDescription scaled = stored;
+  if (pixels_per_inch == scaled.PixelsPerInch) return scaled;
 
-  form.WindowFont.Height = MulDiv(form.WindowFont.Height, pixels_per_inch, form.PixelsPerInch);
-  const int height = line_height(form.WindowFont);
-  if (height == form.TextHeight) return scaled;
+  scaled.WindowFont.Height =
+      MulDiv(scaled.WindowFont.Height, pixels_per_inch, scaled.PixelsPerInch);
+  const int height = line_height(scaled.WindowFont);
+  if (height == scaled.TextHeight) return scaled;
 
-  const Scale scale{pixels_per_inch, height, form.TextHeight};
-  for (toolkit::LabelProperties* label : {&scaled.Label1, &scaled.Label2}) {
-    scale.Edges(label->Left, label->Top, label->Width, label->Height);
-    scale.FontOf(label->LabelFont);
+  const Scale scale{pixels_per_inch, height, scaled.TextHeight};
+  for (toolkit::LabelDescription& label : scaled.Labels) {
+    scale.Edges(label.Left, label.Top, label.Width, label.Height);
+    scale.FontOf(label.LabelFont);
   }
-  for (toolkit::EditProperties* edit : {&scaled.Edit_mm, &scaled.Edit_mil}) {
-    toolkit::Bounds& bounds = edit->BoundsRect;
+  for (toolkit::FieldDescription& field : scaled.Fields) {
+    toolkit::Bounds& bounds = field.BoundsRect;
     scale.Edges(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
-    scale.FontOf(edit->EditFont);
+    scale.FontOf(field.EditFont);
   }
-  form.ClientWidth = scale(form.ClientWidth);
-  form.ClientHeight = scale(form.ClientHeight);
+  scaled.ClientWidth = scale(scaled.ClientWidth);
+  scaled.ClientHeight = scale(scaled.ClientHeight);
   return scaled;
 }
 

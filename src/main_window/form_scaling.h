@@ -11,19 +11,9 @@
 
 #include <functional>
 
-#include "toolkit/toolkit.h"
+#include "toolkit/window.h"
 
 namespace main_window {
-
-// The stored description of TForm1: the window and its components in the
-// order they are created.
-struct FormDescription {
-  toolkit::FormProperties Form;
-  toolkit::LabelProperties Label1;
-  toolkit::LabelProperties Label2;
-  toolkit::EditProperties Edit_mm;
-  toolkit::EditProperties Edit_mil;
-};
 
 // number * numerator / denominator to the nearest integer, halves away from
 // zero, without intermediate overflow. denominator must not be 0.
@@ -34,7 +24,7 @@ using LineHeightOf = std::function<int(const toolkit::Font&)>;
 
 // The description as loaded on a screen of pixels_per_inch. Label sizes are
 // left for the labels to fit to their text.
-FormDescription ScaledToScreen(const FormDescription& stored, int pixels_per_inch,
-                               const LineHeightOf& line_height);
+toolkit::WindowDescription ScaledToScreen(const toolkit::WindowDescription& stored,
+                                          int pixels_per_inch, const LineHeightOf& line_height);
 
 }  // namespace main_window

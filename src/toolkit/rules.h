@@ -1,15 +1,25 @@
-// Rules of the toolkit that are plain functions of their arguments, the same
-// on every backend.
+// The rules of the toolkit that are the same on every backend: the loop and
+// its end request, which event of the window runs when, and plain functions
+// of their arguments. Each backend's Application::Impl and Window::Impl
+// derive from LoopRules and WindowRules and supply the platform's part; they
+// call the event rules where the platform delivers an event, so that which
+// handler runs, and when none may, is decided here once.
 #pragma once
 
+#include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "toolkit/window.h"
 
 namespace toolkit {
 
 // The title of the application for a program file path: the name after the
 // last directory separator, cut at its first ".", every character after the
-// first in lower case ("/usr/bin/MMMIL.bin" gives "Mmmil").
+// first in lower case ("/usr/bin/MMMIL.bin" gives "Mmmil"). Labels the error
+// box.
 std::string ApplicationTitle(std::string_view program_path);
 // The error box's text for a failure's message: the message, with "." added
 // when its last character's code is above that of ".".
@@ -20,5 +30,95 @@ std::string ErrorBoxText(std::string_view message);
 // A text that does not fit is partly out of sight, and the field's tooltip
 // shows it whole.
 bool TextFits(int text_width, int inner_width);
+
+class WindowRules;
+
+class LoopRules {
+ public:
+  explicit LoopRules(std::string title) : title_(std::move(title)) {}
+  virtual ~LoopRules() = default;
+
+  int Run();
+  void Terminate();
+  // The end request has reached the loop of Run: from now on no handler
+  // runs. False when no loop of Run is running to take it.
+  bool TakeEndRequest();
+  // True once the loop has taken the end request, or the session ends.
+  bool HandlersClosed() const { return loop_ended_; }
+  bool EndRequested() const { return terminated_; }
+  // For the tests only: an end request that no loop has taken is forgotten.
+  void ForgetEndRequest() { terminated_ = false; }
+  // The error box with the failure's message; nothing once the handlers are
+  // closed.
+  void HandleException(std::exception_ptr failure) noexcept;
+  const std::string& Title() const { return title_; }
+  // The one window, while it exists.
+  WindowRules* open_window = nullptr;
+
+ protected:
+  void CloseHandlers() { loop_ended_ = true; }
+  // Shows the window as the launcher asks.
+  virtual void ShowWindowAtStart() = 0;
+  // Delivers events until the loop takes the end request.
+  virtual void Loop() = 0;
+  // Queues the end request behind the events already waiting.
+  virtual void PostEndRequest() = 0;
+  // The modal error box with text; the loop goes on afterwards.
+  virtual void ShowErrorBox(const std::string& text) = 0;
+
+ private:
+  std::string title_;
+  bool terminated_ = false;  // the end has been requested
+  bool running_ = false;     // inside the loop of Run
+  bool loop_ended_ = false;  // the loop took the end request: no handler runs
+};
+
+class WindowRules {
+ public:
+  WindowRules(LoopRules& loop, WindowEvents& events);
+  virtual ~WindowRules();
+
+  // The field's text has changed: Changed.
+  void Changed(int field) noexcept;
+  // The field has taken the keyboard focus. When that moves the window's
+  // focus to it, the whole text is selected (unless a left-button press
+  // moved it) and Entered runs; a focus given back to the field that had it
+  // enters nothing.
+  void Focused(int field, bool by_left_press) noexcept;
+  // A key-down in a field: KeyDown, which may change key. True when the key
+  // is withheld from the field (key is 0).
+  bool KeyDown(std::uint16_t& key, ShiftState shift) noexcept;
+  // A character typed into the field: KeyPress, which may replace key.
+  void KeyPress(int field, char& key) noexcept;
+  void RegionalSettingsChanged() noexcept;
+  // The window was closed: the application ends.
+  void Closed() { loop.Terminate(); }
+
+  // The field that has the window's focus, -1 before the first activation.
+  int ActiveField() const { return active_; }
+  // The field that activating the window focuses: the active one, or before
+  // the first activation field 0.
+  int FieldToFocus() const { return active_ < 0 ? 0 : active_; }
+
+  LoopRules& loop;
+  // Where the events go; the tests may put an observer in between.
+  WindowEvents* events;
+
+ protected:
+  // From now on, while the window is destroyed, no handler runs.
+  void Close() {
+    closing_ = true;
+    active_ = -1;
+  }
+  // Selects the whole text of the field, as entering does.
+  virtual void SelectAll(int field) = 0;
+
+ private:
+  bool Open() const { return !closing_ && !loop.HandlersClosed(); }
+  void Report(std::exception_ptr failure) noexcept { loop.HandleException(failure); }
+
+  int active_ = -1;
+  bool closing_ = false;
+};
 
 }  // namespace toolkit

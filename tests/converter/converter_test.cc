@@ -228,17 +228,12 @@ TEST_P(ConverterTest, EscapeRequestsTheEndAndWithholdsNothing) {
   Start();
   struct Key {
     std::uint16_t code;
-    ShiftState shift;
     int requests_after;
   };
-  const Key keys[] = {{13, kShiftNone, 0},
-                      {65, kShiftCtrl, 0},
-                      {27, kShiftNone, 1},
-                      {27, kShiftShift, 2},
-                      {112, kShiftAlt, 2}};
+  const Key keys[] = {{13, 0}, {65, 0}, {27, 1}, {27, 2}, {112, 2}};
   for (const Key& key : keys) {
     std::uint16_t code = key.code;
-    converter.FormKeyDown(code, key.shift);
+    converter.FormKeyDown(code);
     EXPECT_EQ(code, key.code);
     EXPECT_EQ(application.terminate_requests, key.requests_after);
   }

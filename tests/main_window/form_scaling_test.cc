@@ -45,43 +45,43 @@ struct FixedLineHeight {
 
 TEST(ScaledToScreen, At96PixelsPerInchNothingChangesAndNothingIsMeasured) {
   std::vector<int> asked;
-  const FormDescription scaled =
+  const toolkit::WindowDescription scaled =
       ScaledToScreen(kStoredDescription, 96, FixedLineHeight{20, &asked});
   EXPECT_TRUE(asked.empty());
-  EXPECT_EQ(scaled.Form.ClientWidth, 362);
-  EXPECT_EQ(scaled.Edit_mm.BoundsRect, (toolkit::Bounds{8, 8, 285, 75}));
-  EXPECT_EQ(scaled.Edit_mm.EditFont, kStoredDescription.Edit_mm.EditFont);
+  EXPECT_EQ(scaled.ClientWidth, 362);
+  EXPECT_EQ(scaled.Fields[kEdit_mm].BoundsRect, (toolkit::Bounds{8, 8, 285, 75}));
+  EXPECT_EQ(scaled.Fields[kEdit_mm].EditFont, kStoredDescription.Fields[kEdit_mm].EditFont);
 }
 
 TEST(ScaledToScreen, SameLineHeightScalesOnlyTheWindowFont) {
   std::vector<int> asked;
-  const FormDescription scaled =
+  const toolkit::WindowDescription scaled =
       ScaledToScreen(kStoredDescription, 120, FixedLineHeight{13, &asked});
   EXPECT_EQ(asked, std::vector<int>{-14});
-  EXPECT_EQ(scaled.Form.WindowFont.Height, -14);
-  EXPECT_EQ(scaled.Form.ClientWidth, 362);
-  EXPECT_EQ(scaled.Edit_mil.BoundsRect, kStoredDescription.Edit_mil.BoundsRect);
-  EXPECT_EQ(scaled.Label1.LabelFont.Height, -32);
+  EXPECT_EQ(scaled.WindowFont.Height, -14);
+  EXPECT_EQ(scaled.ClientWidth, 362);
+  EXPECT_EQ(scaled.Fields[kEdit_mil].BoundsRect, kStoredDescription.Fields[kEdit_mil].BoundsRect);
+  EXPECT_EQ(scaled.Labels[0].LabelFont.Height, -32);
 }
 
 TEST(ScaledToScreen, At120PixelsPerInchEverythingFollowsTheLineHeight) {
   std::vector<int> asked;
-  const FormDescription scaled =
+  const toolkit::WindowDescription scaled =
       ScaledToScreen(kStoredDescription, 120, FixedLineHeight{16, &asked});
   // Edges scale, sizes follow from them: 8 -> 10, 8 + 285 -> 361, 84 -> 103.
-  EXPECT_EQ(scaled.Edit_mm.BoundsRect, (toolkit::Bounds{10, 10, 351, 92}));
-  EXPECT_EQ(scaled.Edit_mil.BoundsRect, (toolkit::Bounds{10, 103, 351, 93}));
-  EXPECT_EQ(scaled.Label1.Left, 369);
-  EXPECT_EQ(scaled.Label1.Top, 34);
+  EXPECT_EQ(scaled.Fields[kEdit_mm].BoundsRect, (toolkit::Bounds{10, 10, 351, 92}));
+  EXPECT_EQ(scaled.Fields[kEdit_mil].BoundsRect, (toolkit::Bounds{10, 103, 351, 93}));
+  EXPECT_EQ(scaled.Labels[0].Left, 369);
+  EXPECT_EQ(scaled.Labels[0].Top, 34);
   // -64 at 120 ppi is 38 pt, times 16/13 is 47 pt, which is -78 pixels.
-  EXPECT_EQ(scaled.Edit_mm.EditFont.Height, -78);
+  EXPECT_EQ(scaled.Fields[kEdit_mm].EditFont.Height, -78);
   // -32: 19 pt, 23 pt, -38 pixels.
-  EXPECT_EQ(scaled.Label2.LabelFont.Height, -38);
-  EXPECT_EQ(scaled.Form.ClientWidth, 446);
-  EXPECT_EQ(scaled.Form.ClientHeight, 201);
+  EXPECT_EQ(scaled.Labels[1].LabelFont.Height, -38);
+  EXPECT_EQ(scaled.ClientWidth, 446);
+  EXPECT_EQ(scaled.ClientHeight, 201);
   // The screen position stays.
-  EXPECT_EQ(scaled.Form.Left, 300);
-  EXPECT_EQ(scaled.Form.Top, 322);
+  EXPECT_EQ(scaled.Left, 300);
+  EXPECT_EQ(scaled.Top, 322);
 }
 
 }  // namespace

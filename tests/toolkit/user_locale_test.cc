@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "toolkit/toolkit.h"
+#include "toolkit/window.h"
 
 #ifdef _WIN32
 #include <windows.h>

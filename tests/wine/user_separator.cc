@@ -2,7 +2,7 @@
 // tests/wine/regional_settings_test.sh.
 #include <cstdio>
 
-#include "main_window/converter_binding.h"
+#include "main_window/Unit1.h"
 
 int main() {
   std::printf("[%c]\n", main_window::UserDecimalSeparator());

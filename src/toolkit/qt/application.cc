@@ -1,5 +1,5 @@
-// Application on Qt 6: the loop, the end request, the error box, the icon and
-// the end-of-session signals.
+// Application on Qt 6: the loop, the end request, the error box, the icon, the
+// end-of-session signals and the notice of changed regional settings.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -22,6 +22,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "toolkit/qt/qt_backend.h"
 #include "toolkit/rules.h"
@@ -55,8 +56,8 @@ std::string ProgramPath(int argc, char** argv) {
 
 }  // namespace
 
-QtApplication::QtApplication(int& argc, char** argv, Application& owner)
-    : QApplication(argc, argv), owner_(owner) {
+QtApplication::QtApplication(int& argc, char** argv, LoopRules& loop)
+    : QApplication(argc, argv), loop_(loop) {
   g_app = this;
 }
 
@@ -71,10 +72,9 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
   try {
     handled = QApplication::notify(receiver, event);
   } catch (...) {
-    // Handlers are called through Application::CallHandler, which reports
-    // their failures; this catches what escapes from anywhere else, so that
-    // the loop goes on in any case.
-    owner_.HandleException(std::current_exception());
+    // The window's rules report a handler's failure themselves; this catches
+    // what escapes from anywhere else, so that the loop goes on in any case.
+    loop_.HandleException(std::current_exception());
   }
   if (press) pressing_button_ = outer_button;
   return handled;
@@ -83,37 +83,72 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
 bool QtApplication::event(QEvent* event) {
   if (event->type() == kTerminateEvent) {
     // The loop of Run takes the request here: from now on no handler runs.
-    if (Backend::TakeEndRequest(owner_)) QCoreApplication::exit(0);
+    if (loop_.TakeEndRequest()) QCoreApplication::exit(0);
     return true;
   }
-  if (event->type() == QEvent::LocaleChange) {
+  if (event->type() == QEvent::LocaleChange && loop_.open_window != nullptr) {
     // Qt 6 on Linux passes on no notice when the user changes the regional
     // settings while the program runs; a change of Qt's own default locale is
     // the one that arrives here, and it is passed on as such a notice.
-    owner_.CallHandler(owner_.OnRegionalSettingsChange);
+    loop_.open_window->RegionalSettingsChanged();
   }
   return QApplication::event(event);
 }
 
 }  // namespace qt
 
-Application::Application(int argc, char** argv) : impl_(std::make_unique<Impl>()) {
-  impl_->program_path = qt::ProgramPath(argc, argv);
-  impl_->argv[0] = impl_->program_path.data();
+Application::Application(int argc, char** argv)
+    : impl_(std::make_unique<Impl>(argc, argv, qt::ProgramPath(argc, argv))) {}
+
+Application::~Application() = default;
+
+int Application::Run() { return impl_->Run(); }
+
+void Application::Terminate() { impl_->Terminate(); }
+
+Application::Impl::Impl(int /*argc*/, char** /*argv*/, std::string path)
+    : LoopRules(ApplicationTitle(path)), program_path(std::move(path)) {
+  argv[0] = program_path.data();
   // Qt takes its own options (-platform, -style, -qwindowtitle, -reverse, ...)
   // from the command line. The program takes no command line at all, so Qt
   // sees only the program's path.
-  impl_->argc = 1;
-  impl_->app = std::make_unique<qt::QtApplication>(impl_->argc, impl_->argv, *this);
+  argc = 1;
+  app = std::make_unique<qt::QtApplication>(argc, argv, *this);
   QApplication::setQuitOnLastWindowClosed(false);
-  title_ = ApplicationTitle(impl_->program_path);
-  impl_->field_style.reset(QStyleFactory::create(QStringLiteral("Windows")));
+  field_style.reset(QStyleFactory::create(QStringLiteral("Windows")));
+
+  // The format is named: for a resource name without a suffix, QIcon would
+  // read the MIME database and load every image format plugin to find out.
+  QPixmap icon;
+  if (icon.load(QStringLiteral(":/MAINICON"), "PNG") ||
+      icon.load(QStringLiteral(":/MAINICON"), "ICO")) {
+    QApplication::setWindowIcon(QIcon(icon));
+  }
+
+  // Log-off, shut-down and Ctrl+C end the program in order, with exit code
+  // 0: the signal only writes a byte, and the loop turns it into Terminate.
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_fds) == 0) {
+    fcntl(signal_fds[0], F_SETFL, O_NONBLOCK);
+    fcntl(signal_fds[1], F_SETFL, O_NONBLOCK);
+    qt::g_signal_write_fd = signal_fds[0];
+    signal_notifier = std::make_unique<QSocketNotifier>(signal_fds[1], QSocketNotifier::Read);
+    QObject::connect(signal_notifier.get(), &QSocketNotifier::activated, [this] {
+      char bytes[16];
+      while (read(signal_fds[1], bytes, sizeof bytes) > 0) {
+      }
+      Terminate();
+    });
+    struct sigaction action = {};
+    action.sa_handler = qt::OnEndOfSession;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int end_signal : qt::kEndSignals) sigaction(end_signal, &action, nullptr);
+  }
 }
 
-Application::~Application() { DestroyForms(); }
-
-// After the forms are gone (Application's destructor), before QApplication.
+// After the window is gone, before QApplication.
 Application::Impl::~Impl() {
+  CloseHandlers();
   if (signal_fds[0] >= 0) {
     // The program is ending in order already: a signal from now on is
     // ignored, since its default action would end the process before it
@@ -126,61 +161,24 @@ Application::Impl::~Impl() {
   }
 }
 
-void Application::Initialize() {
-  // The format is named: for a resource name without a suffix, QIcon would
-  // read the MIME database and load every image format plugin to find out.
-  QPixmap icon;
-  if (icon.load(QStringLiteral(":/MAINICON"), "PNG") ||
-      icon.load(QStringLiteral(":/MAINICON"), "ICO")) {
-    QApplication::setWindowIcon(QIcon(icon));
-  }
+void Application::Impl::ShowWindowAtStart() { static_cast<Window::Impl*>(open_window)->Show(); }
 
-  // Log-off, shut-down and Ctrl+C end the program in order, with exit code
-  // 0: the signal only writes a byte, and the loop turns it into Terminate.
-  if (impl_->signal_fds[0] < 0 &&
-      socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, impl_->signal_fds) == 0) {
-    fcntl(impl_->signal_fds[0], F_SETFL, O_NONBLOCK);
-    fcntl(impl_->signal_fds[1], F_SETFL, O_NONBLOCK);
-    qt::g_signal_write_fd = impl_->signal_fds[0];
-    impl_->signal_notifier =
-        std::make_unique<QSocketNotifier>(impl_->signal_fds[1], QSocketNotifier::Read);
-    QObject::connect(impl_->signal_notifier.get(), &QSocketNotifier::activated, [this] {
-      char bytes[16];
-      while (read(impl_->signal_fds[1], bytes, sizeof bytes) > 0) {
-      }
-      Terminate();
-    });
-    struct sigaction action = {};
-    action.sa_handler = qt::OnEndOfSession;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int end_signal : qt::kEndSignals) sigaction(end_signal, &action, nullptr);
-  }
-}
+void Application::Impl::Loop() { QApplication::exec(); }
 
-void Application::ShowMainFormAtStart() {
-  if (main_form_ != nullptr) main_form_->Show();
-}
-
-void Application::RunLoop() { QApplication::exec(); }
-
-void Application::PostEndRequest() {
+void Application::Impl::PostEndRequest() {
   // The loop takes it after the events already waiting (QtApplication::event).
-  QCoreApplication::postEvent(impl_->app.get(), new QEvent(qt::kTerminateEvent));
+  QCoreApplication::postEvent(app.get(), new QEvent(qt::kTerminateEvent));
 }
 
-void Application::ShowErrorBox(const std::string& text) {
+void Application::Impl::ShowErrorBox(const std::string& text) {
   QWidget* parent = QApplication::activeWindow();
-  if (parent == nullptr && main_form_ != nullptr) parent = Backend::Of(*main_form_).widget.get();
-  QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_),
+  if (parent == nullptr && open_window != nullptr) {
+    parent = static_cast<Window::Impl*>(open_window)->form.get();
+  }
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title()),
                   QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
                   QMessageBox::Ok, parent);
   box.exec();
-}
-
-void Application::ProcessMessages() {
-  QCoreApplication::sendPostedEvents();
-  QCoreApplication::processEvents();
 }
 
 int ScreenPixelsPerInch() {

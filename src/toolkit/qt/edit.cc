@@ -1,5 +1,7 @@
-// Edit on Qt 6: a QLineEdit with the toolkit's rules for setting the text,
-// entering the field, and the route of a keystroke.
+// A field on Qt 6: a QLineEdit with the toolkit's rules for setting the text,
+// entering the field, the route of a keystroke, pasting, and the tooltip that
+// shows the whole text while it is wider than the field, so that a result
+// whose end is out of sight (an exponent, say) cannot be misread.
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -11,13 +13,15 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QResizeEvent>
 #include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextDocument>
 #include <limits>
 
 #include "toolkit/qt/qt_backend.h"
 
-namespace toolkit {
-namespace qt {
+namespace toolkit::qt {
 namespace {
 
 // What a paste or a drop inserts into a single-line field: the text up to its
@@ -31,20 +35,24 @@ QString FirstLine(const QString& text) {
   return text.left(end);
 }
 
+// QLineEdit keeps this many pixels between its contents rectangle and the
+// text on either side.
+constexpr int kLineEditTextPadding = 2;
+
 }  // namespace
 
-EditWidget::EditWidget(Edit& edit, QWidget* parent) : QLineEdit(parent), edit_(edit) {
+EditWidget::EditWidget(WindowRules& rules, int field, QWidget* parent)
+    : QLineEdit(parent), rules_(rules), field_(field) {
   // QLineEdit cuts every text at 32767 characters unless told otherwise.
   setMaxLength(std::numeric_limits<int>::max());
   setFocusPolicy(Qt::StrongFocus);
   setContextMenuPolicy(Qt::DefaultContextMenu);
-  // The tooltip follows every text before OnChange runs.
-  connect(this, &QLineEdit::textChanged, this, [this] { UpdateToolTip(); });
-  connect(this, &QLineEdit::textChanged, this, [this] { Changed(); });
-}
-
-void EditWidget::Changed() {
-  if (!replacing_) Backend::Changed(edit_);
+  // The tooltip follows every text before Changed runs; a replacement by
+  // SetText reports its change itself, once the caret is at the start.
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    UpdateToolTip();
+    if (!replacing_) rules_.Changed(field_);
+  });
 }
 
 void EditWidget::ReplaceText(const QString& text) {
@@ -58,17 +66,17 @@ void EditWidget::ReplaceText(const QString& text) {
   // of a long text.
   setCursorPosition(0);
   replacing_ = false;
-  Changed();
+  rules_.Changed(field_);
 }
 
 void EditWidget::focusInEvent(QFocusEvent* event) {
   QLineEdit::focusInEvent(event);
   // Qt sends a focus-in to the same field on every activation of the window,
-  // on restore and when a menu closes; Backend::Focused enters the field only
+  // on restore and when a menu closes; the rules enter the field only
   // on a real move of the form's focus.
   const bool left_press =
       event->reason() == Qt::MouseFocusReason && App().PressingButton() == Qt::LeftButton;
-  Backend::Focused(edit_, left_press);
+  rules_.Focused(field_, left_press);
 }
 
 std::optional<QString> EditWidget::Filter(const QString& typed) {
@@ -77,7 +85,7 @@ std::optional<QString> EditWidget::Filter(const QString& typed) {
   for (const char32_t character : typed.toUcs4()) {
     const char original = KeyPressCharacter(character);
     char key = original;
-    Backend::KeyPress(edit_, key);
+    rules_.KeyPress(field_, key);
     if (key == original) {
       result.append(QString::fromUcs4(&character, 1));
     } else {
@@ -140,8 +148,8 @@ void EditWidget::ActOn(const QString& characters) {
 void EditWidget::keyPressEvent(QKeyEvent* event) {
   // Tab and Shift+Tab without Ctrl and Alt never get here: QWidget::event has
   // used them to move the focus.
-  std::uint16_t key = VirtualKeyOf(event->key(), event->modifiers());
-  const bool withheld = Backend::KeyDown(edit_, key, ShiftStateOf(event->modifiers()));
+  std::uint16_t key = KeyCodeOf(event->key());
+  const bool withheld = rules_.KeyDown(key, ShiftStateOf(event->modifiers()));
   const QString typed = TypedCharacters(event->key(), event->modifiers(), event->text());
   if (typed.isEmpty()) {
     // A key without a character goes to the field's own key handling, unless
@@ -157,7 +165,7 @@ void EditWidget::keyPressEvent(QKeyEvent* event) {
     return;
   }
   // A key with a character acts through its character alone, which goes to
-  // OnKeyPress whether or not the key-down was withheld.
+  // KeyPress whether or not the key-down was withheld.
   const std::optional<QString> replaced = Filter(typed);
   if (!replaced) {
     FieldKeyPress(event);
@@ -250,57 +258,36 @@ void EditWidget::inputMethodEvent(QInputMethodEvent* event) {
   QLineEdit::inputMethodEvent(&filtered);
 }
 
-}  // namespace qt
-
-Edit::Edit(Form& owner, const EditProperties& properties)
-    : owner_(owner), properties_(properties), impl_(std::make_unique<Impl>()) {
-  auto* widget = new qt::EditWidget(*this, Backend::Of(owner).widget.get());
-  if (QStyle* style = Backend::Of(owner.Owner()).field_style.get()) widget->setStyle(style);
-  widget->setFrame(true);
-  widget->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-  widget->setFont(qt::ToQFont(properties.EditFont));
-  QPalette palette = widget->palette();
-  const QColor background = qt::ToQColor(properties.BackgroundColor);
-  const QColor text = qt::ToQColor(properties.EditFont.FontColor);
-  palette.setColor(QPalette::Base, background);
-  palette.setColor(QPalette::Text, text);
-  // The selection shows only while the window is active: Qt keeps it when
-  // the window loses the activation, and drawn in the inactive colours below
-  // it cannot be seen.
-  palette.setColor(QPalette::Inactive, QPalette::Highlight, background);
-  palette.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
-  widget->setPalette(palette);
-  const Bounds& bounds = properties.BoundsRect;
-  widget->setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
-  impl_->widget = widget;
+int EditWidget::InnerWidth() const {
+  QStyleOptionFrame panel;
+  initStyleOption(&panel);
+  const QRect contents = style()
+                             ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+                             .marginsRemoved(textMargins());
+  return contents.width() - 2 * kLineEditTextPadding;
 }
 
-Edit::~Edit() { delete impl_->widget.data(); }
-
-std::string Edit::Text() const { return impl_->widget->text().toStdString(); }
-
-void Edit::SetText(std::string_view text) {
-  const QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  // QLineEdit::setText with the same text would still clear the selection,
-  // move the caret and drop the undo history.
-  if (value == impl_->widget->text()) return;
-  impl_->widget->ReplaceText(value);
+void EditWidget::UpdateToolTip() {
+  const QString shown = text();
+  if (TextFits(fontMetrics().horizontalAdvance(shown), InnerWidth())) {
+    setToolTip(QString());
+    return;
+  }
+  // A text that looks like markup ("<b>1</b>") is still shown as typed.
+  setToolTip(Qt::mightBeRichText(shown) ? Qt::convertFromPlainText(shown, Qt::WhiteSpaceNoWrap)
+                                        : shown);
 }
 
-Bounds Edit::BoundsRect() const {
-  const QRect rect = impl_->widget->geometry();
-  return Bounds{rect.x(), rect.y(), rect.width(), rect.height()};
+void EditWidget::resizeEvent(QResizeEvent* event) {
+  QLineEdit::resizeEvent(event);
+  UpdateToolTip();
 }
 
-void Edit::SelectAll() { impl_->widget->selectAll(); }
-
-bool Edit::Focused() const { return impl_->widget->hasFocus(); }
-
-int Edit::SelStart() const {
-  const int start = impl_->widget->selectionStart();
-  return start >= 0 ? start : impl_->widget->cursorPosition();
+void EditWidget::changeEvent(QEvent* event) {
+  QLineEdit::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    UpdateToolTip();
+  }
 }
 
-int Edit::SelLength() const { return impl_->widget->selectionLength(); }
-
-}  // namespace toolkit
+}  // namespace toolkit::qt

@@ -59,9 +59,8 @@ QColor ToQColor(const Color& color) {
     Color system;
     QPalette::ColorRole role;
   } kRoles[] = {
-      {clWindow, QPalette::Base},         {clWindowText, QPalette::WindowText},
-      {clHighlight, QPalette::Highlight}, {clHighlightText, QPalette::HighlightedText},
-      {clBtnFace, QPalette::Button},      {clBtnText, QPalette::ButtonText},
+      {clWindowText, QPalette::WindowText},
+      {clBtnFace, QPalette::Button},
   };
   const QPalette palette = QGuiApplication::palette();
   for (const auto& entry : kRoles) {
@@ -70,146 +69,14 @@ QColor ToQColor(const Color& color) {
   return palette.color(QPalette::Window);
 }
 
-std::uint16_t VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers) {
-  if (modifiers & Qt::KeypadModifier) {
-    if (key >= Qt::Key_0 && key <= Qt::Key_9) return vkNumpad0 + (key - Qt::Key_0);
-    switch (key) {
-      case Qt::Key_Period:
-      case Qt::Key_Comma:
-        return vkDecimal;
-      case Qt::Key_Asterisk:
-        return vkMultiply;
-      case Qt::Key_Plus:
-        return vkAdd;
-      case Qt::Key_Minus:
-        return vkSubtract;
-      case Qt::Key_Slash:
-        return vkDivide;
-      default:
-        break;  // Enter and the navigation keys: as on the main block
-    }
-  }
-  if (key >= Qt::Key_A && key <= Qt::Key_Z)
-    return static_cast<std::uint16_t>('A' + (key - Qt::Key_A));
-  if (key >= Qt::Key_0 && key <= Qt::Key_9)
-    return static_cast<std::uint16_t>('0' + (key - Qt::Key_0));
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return vkF1 + (key - Qt::Key_F1);
-  switch (key) {
-    case Qt::Key_Backspace:
-      return vkBack;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-      return vkTab;
-    case Qt::Key_Clear:
-      return vkClear;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return vkReturn;
-    case Qt::Key_Shift:
-      return vkShift;
-    case Qt::Key_Control:
-      return vkControl;
-    case Qt::Key_Alt:
-    case Qt::Key_AltGr:
-      return vkMenu;
-    case Qt::Key_Pause:
-      return vkPause;
-    case Qt::Key_CapsLock:
-      return vkCapital;
-    case Qt::Key_Escape:
-      return vkEscape;
-    case Qt::Key_Space:
-      return vkSpace;
-    case Qt::Key_PageUp:
-      return vkPrior;
-    case Qt::Key_PageDown:
-      return vkNext;
-    case Qt::Key_End:
-      return vkEnd;
-    case Qt::Key_Home:
-      return vkHome;
-    case Qt::Key_Left:
-      return vkLeft;
-    case Qt::Key_Up:
-      return vkUp;
-    case Qt::Key_Right:
-      return vkRight;
-    case Qt::Key_Down:
-      return vkDown;
-    case Qt::Key_Print:
-      return vkSnapshot;
-    case Qt::Key_Insert:
-      return vkInsert;
-    case Qt::Key_Delete:
-      return vkDelete;
-    case Qt::Key_Help:
-      return vkHelp;
-    case Qt::Key_Meta:
-      return vkLWin;
-    case Qt::Key_Menu:
-      return vkApps;
-    case Qt::Key_NumLock:
-      return vkNumLock;
-    case Qt::Key_ScrollLock:
-      return vkScroll;
-    // Shifted digits of the US layout report the digit's key.
-    case Qt::Key_ParenRight:
-      return '0';
-    case Qt::Key_Exclam:
-      return '1';
-    case Qt::Key_At:
-      return '2';
-    case Qt::Key_NumberSign:
-      return '3';
-    case Qt::Key_Dollar:
-      return '4';
-    case Qt::Key_Percent:
-      return '5';
-    case Qt::Key_AsciiCircum:
-      return '6';
-    case Qt::Key_Ampersand:
-      return '7';
-    case Qt::Key_Asterisk:
-      return '8';
-    case Qt::Key_ParenLeft:
-      return '9';
-    // The punctuation keys of the main block take the codes of the US layout.
-    case Qt::Key_Semicolon:
-    case Qt::Key_Colon:
-      return vkOem1;
-    case Qt::Key_Equal:
-    case Qt::Key_Plus:
-      return vkOemPlus;
-    case Qt::Key_Comma:
-    case Qt::Key_Less:
-      return vkOemComma;
-    case Qt::Key_Minus:
-    case Qt::Key_Underscore:
-      return vkOemMinus;
-    case Qt::Key_Period:
-    case Qt::Key_Greater:
-      return vkOemPeriod;
-    case Qt::Key_Slash:
-    case Qt::Key_Question:
-      return vkOem2;
-    case Qt::Key_QuoteLeft:
-    case Qt::Key_AsciiTilde:
-      return vkOem3;
-    case Qt::Key_BracketLeft:
-    case Qt::Key_BraceLeft:
-      return vkOem4;
-    case Qt::Key_Backslash:
-    case Qt::Key_Bar:
-      return vkOem5;
-    case Qt::Key_BracketRight:
-    case Qt::Key_BraceRight:
-      return vkOem6;
-    case Qt::Key_Apostrophe:
-    case Qt::Key_QuoteDbl:
-      return vkOem7;
-    default:
-      return vkNoMapping;
-  }
+std::uint16_t KeyCodeOf(int key) {
+  // The program reads Escape alone; letters and digits keep their own codes
+  // so that a key can be told from another, and every other key has one
+  // code that no key of the program's means.
+  if (key == Qt::Key_Escape) return kKeyEscape;
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<std::uint16_t>(key);
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<std::uint16_t>(key);
+  return kOtherKey;
 }
 
 ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers) {

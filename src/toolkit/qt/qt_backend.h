@@ -1,6 +1,6 @@
-// The Qt 6 Widgets backend of the toolkit: the widgets behind Application,
-// Form, Edit and Label, and the mapping of Qt's keys to virtual-key codes and
-// typed characters. Included by the backend's sources and its test seam only.
+// The Qt 6 Widgets backend of the toolkit: the widgets behind Application and
+// Window, and the mapping of Qt's keys to key codes and typed characters.
+// Included by the backend's sources and its test seam only.
 #pragma once
 
 #include <QApplication>
@@ -9,7 +9,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -17,20 +16,21 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/backend.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/rules.h"
+#include "toolkit/window.h"
 
 class QSocketNotifier;
 class QStyle;
 
 namespace toolkit::qt {
 
-// QApplication with the application object's event rules: it remembers which
-// mouse button the press being delivered uses (a focus move caused by a left
-// press selects nothing) and reports a failure that escapes an event.
+// QApplication with the loop's rules: it remembers which mouse button the
+// press being delivered uses (a focus move caused by a left press selects
+// nothing), reports a failure that escapes an event, takes the end request
+// and passes on the notice of changed regional settings.
 class QtApplication : public QApplication {
  public:
-  QtApplication(int& argc, char** argv, Application& owner);
+  QtApplication(int& argc, char** argv, LoopRules& loop);
 
   bool notify(QObject* receiver, QEvent* event) override;
   // The button of the mouse press being delivered, NoButton outside one.
@@ -40,31 +40,33 @@ class QtApplication : public QApplication {
   bool event(QEvent* event) override;
 
  private:
-  Application& owner_;
+  LoopRules& loop_;
   Qt::MouseButton pressing_button_ = Qt::NoButton;
 };
 
 // The event that ends the loop; Terminate posts it.
 inline constexpr QEvent::Type kTerminateEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 
+// The window's top-level widget: its close and its destruction by another X
+// client end the application.
 class FormWidget : public QWidget {
  public:
-  explicit FormWidget(Form& form);
+  explicit FormWidget(WindowRules& rules) : rules_(rules) {}
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;
 
  private:
-  Form& form_;
+  WindowRules& rules_;
 };
 
 class EditWidget : public QLineEdit {
  public:
-  EditWidget(Edit& edit, QWidget* parent);
+  EditWidget(WindowRules& rules, int field, QWidget* parent);
 
-  // A text replaced by Edit::SetText, as one edit that Undo takes back;
-  // OnChange follows once the caret is at the start.
+  // A text replaced by Window::SetText, as one edit that Undo takes back;
+  // Changed follows once the caret is at the start.
   void ReplaceText(const QString& text);
 
  protected:
@@ -80,60 +82,22 @@ class EditWidget : public QLineEdit {
  private:
   // The width in pixels that the text has inside the frame and the margins.
   int InnerWidth() const;
-  // The tooltip shows the whole text while it does not fit (edit_tooltip.cc).
+  // The tooltip shows the whole text while it does not fit.
   void UpdateToolTip();
   // QLineEdit's own handling of a key, except that a paste goes through
   // Paste.
   void FieldKeyPress(QKeyEvent* event);
   // Inserts the clipboard's text up to its first line break or NUL.
   void Paste(QClipboard::Mode mode);
-  // Runs OnKeyPress on each typed character; nullopt when it replaced none.
+  // Runs KeyPress on each typed character; nullopt when it replaced none.
   std::optional<QString> Filter(const QString& typed);
-  // What the field does with characters that OnKeyPress has replaced.
+  // What the field does with characters that KeyPress has replaced.
   void ActOn(const QString& characters);
-  void Changed();
 
-  Edit& edit_;
+  WindowRules& rules_;
+  const int field_;
   bool replacing_ = false;
 };
-
-}  // namespace toolkit::qt
-
-// ---------------------------------------------------------------------------
-// Impl of the toolkit's classes.
-
-namespace toolkit {
-
-struct Application::Impl {
-  ~Impl();
-
-  std::string program_path;
-  int argc = 1;
-  char* argv[2] = {nullptr, nullptr};
-  std::unique_ptr<qt::QtApplication> app;
-  std::unique_ptr<QStyle> field_style;  // the sunken three-dimensional border
-  int signal_fds[2] = {-1, -1};
-  std::unique_ptr<QSocketNotifier> signal_notifier;
-};
-
-struct Form::Impl {
-  std::unique_ptr<qt::FormWidget> widget;
-};
-
-struct Edit::Impl {
-  QPointer<qt::EditWidget> widget;
-};
-
-struct Label::Impl {
-  QPointer<QLabel> widget;
-};
-
-}  // namespace toolkit
-
-namespace toolkit::qt {
-
-// ---------------------------------------------------------------------------
-// Mapping.
 
 QtApplication& App();
 // The font asked for, or its metric substitute where the face is missing.
@@ -150,8 +114,10 @@ struct RoleColor {
 // clWindowText) follow the user's colour scheme as it changes.
 void FollowColors(QWidget& widget, std::vector<RoleColor> colors);
 
-// The virtual-key code of a key (vkNoMapping when it has none).
-std::uint16_t VirtualKeyOf(int key, Qt::KeyboardModifiers modifiers);
+// The key code of a key-down (WindowEvents::KeyDown): kKeyEscape, the ASCII
+// codes of letters and digits (Qt's key codes of them), kOtherKey.
+inline constexpr std::uint16_t kOtherKey = 255;
+std::uint16_t KeyCodeOf(int key);
 ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
 // The characters a key press types into an edit field: control characters
 // for Backspace (8), Enter (13), Escape (27) and Ctrl with a letter (1 to
@@ -167,14 +133,43 @@ bool IsMenuKey(Qt::KeyboardModifiers modifiers);
 bool TypesAsMenuKey(int key, Qt::KeyboardModifiers modifiers, const QString& text);
 // False for the C0 and C1 control characters and DEL.
 bool IsPrintable(char32_t character);
-// One typed character as the 8-bit key of OnKeyPress.
+// One typed character as the 8-bit key of KeyPress.
 char KeyPressCharacter(char32_t character);
 
-// ---------------------------------------------------------------------------
-// Accessibility.
-
-// Presents every form's window to assistive technology as a dialog named by
-// its caption. Idempotent.
-void InstallAccessibleRoles();
-
 }  // namespace toolkit::qt
+
+namespace toolkit {
+
+struct Application::Impl final : LoopRules {
+  Impl(int argc, char** argv, std::string program_path);
+  ~Impl() override;
+
+  void ShowWindowAtStart() override;
+  void Loop() override;
+  void PostEndRequest() override;
+  void ShowErrorBox(const std::string& text) override;
+
+  std::string program_path;
+  int argc = 1;
+  char* argv[2] = {nullptr, nullptr};
+  std::unique_ptr<qt::QtApplication> app;
+  std::unique_ptr<QStyle> field_style;  // the sunken three-dimensional border
+  int signal_fds[2] = {-1, -1};
+  std::unique_ptr<QSocketNotifier> signal_notifier;
+};
+
+struct Window::Impl final : WindowRules {
+  Impl(Application::Impl& application, const WindowDescription& description, WindowEvents& events);
+  ~Impl() override;
+
+  void SelectAll(int field) override;
+  // Shows the window at its place and activates it.
+  void Show();
+
+  // The fields and labels are children of the form's widget, deleted with it.
+  std::unique_ptr<qt::FormWidget> form;
+  qt::EditWidget* fields[2] = {};
+  QLabel* labels[2] = {};
+};
+
+}  // namespace toolkit

@@ -4,12 +4,22 @@
 
 namespace toolkit::testing {
 
-QWidget* WidgetOf(const Form& form) { return Backend::Of(form).widget.get(); }
+QWidget* WidgetOf(const Window& window) { return ImplOf(window).form.get(); }
 
-QLineEdit* WidgetOf(const Edit& edit) { return Backend::Of(edit).widget; }
+QLineEdit* FieldWidget(const Window& window, int field) { return ImplOf(window).fields[field]; }
 
-QLabel* WidgetOf(const Label& label) { return Backend::Of(label).widget; }
+QLabel* LabelWidget(const Window& window, int label) { return ImplOf(window).labels[label]; }
 
-void ForgetEndRequest(Application& application) { Backend::ForgetEndRequest(application); }
+void Show(Window& window) { ImplOf(window).Show(); }
+
+int ActiveField(const Window& window) { return ImplOf(window).ActiveField(); }
+
+void Observe(Window& window, WindowEvents& observer) { ImplOf(window).events = &observer; }
+
+bool EndRequested(const Application& application) { return ImplOf(application).EndRequested(); }
+
+bool HandlersClosed(const Application& application) { return ImplOf(application).HandlersClosed(); }
+
+void ForgetEndRequest(Application& application) { ImplOf(application).ForgetEndRequest(); }
 
 }  // namespace toolkit::testing

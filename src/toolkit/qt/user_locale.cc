@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "toolkit/toolkit.h"
+#include "toolkit/window.h"
 
 namespace toolkit {
 

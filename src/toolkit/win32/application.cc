@@ -1,7 +1,8 @@
 // Application on Win32: the zero-size owner window with the task-bar entry,
-// the message loop, the end request, the end of the session, the error box
-// and the notices of changed regional settings.
+// the message loop, the end request, the end of the session, the error box,
+// the icon and the notices of changed regional settings.
 #include <string>
+#include <utility>
 
 #include "toolkit/rules.h"
 #include "toolkit/win32/win32_backend.h"
@@ -12,7 +13,7 @@ namespace {
 
 constexpr char kApplicationClass[] = "MmmilApplication";
 
-Application* g_application = nullptr;
+Application::Impl* g_application = nullptr;
 
 // The program file's path, as the system knows it.
 std::string ProgramPath() {
@@ -39,26 +40,19 @@ int LauncherShowRequest() {
 // The user's regional settings may have changed: take the user's current
 // defaults for this thread, so that UserDecimalSymbol reads them, and pass
 // the notice on.
-void ReReadRegionalSettings(Application& application) {
+void ReReadRegionalSettings(Application::Impl& application) {
   SetThreadLocale(LOCALE_USER_DEFAULT);
-  application.CallHandler(application.OnRegionalSettingsChange);
+  if (application.open_window != nullptr) application.open_window->RegionalSettingsChanged();
 }
 
-// Shows the main form again as it was, or for the first time (after a
-// minimised start).
-void RestoreMainForm(Application& application) {
-  Form* form = application.MainForm();
-  if (form == nullptr) return;
-  Backend::FormImpl& impl = Backend::Of(*form);
-  const int show = impl.components_created ? SW_SHOW : SW_SHOWNORMAL;
-  impl.CreateComponents();
-  ShowWindow(impl.window, show);
-  SetForegroundWindow(impl.window);
+// The main window, while it exists.
+Window::Impl* MainWindow(const Application::Impl& application) {
+  return static_cast<Window::Impl*>(application.open_window);
 }
 
-LRESULT ApplicationMessage(Application& application, HWND window, UINT message, WPARAM wparam,
+LRESULT ApplicationMessage(Application::Impl& application, HWND window, UINT message, WPARAM wparam,
                            LPARAM lparam) {
-  const Backend::ApplicationImpl& impl = Backend::Of(application);
+  const Application::Impl& impl = application;
   if (message == impl.taskbar_created && impl.taskbar_created != 0) {
     ReReadRegionalSettings(application);
     return DefWindowProcA(window, message, wparam, lparam);
@@ -74,27 +68,27 @@ LRESULT ApplicationMessage(Application& application, HWND window, UINT message, 
       if (wparam != FALSE) {
         // The session ends: the system ends the process once this returns, so
         // end in order here, without any handler, with exit code 0.
-        Backend::EndSession(application);
+        application.EndSession();
         ExitProcess(0);
       }
       return 0;
     case WM_CLOSE:
-      // Close in the task-bar entry's menu closes the main form.
-      if (Form* form = application.MainForm()) {
-        form->Close();
-      } else {
-        application.Terminate();
-      }
+      // Close in the task-bar entry's menu closes the window: the end.
+      application.Terminate();
       return 0;
     case WM_SYSCOMMAND:
       switch (wparam & 0xFFF0) {
         case SC_MINIMIZE:
           // Minimising the task-bar entry hides the window.
-          if (Form* form = application.MainForm()) ShowWindow(Backend::Of(*form).window, SW_HIDE);
+          if (Window::Impl* main = MainWindow(application)) ShowWindow(main->window, SW_HIDE);
           return DefWindowProcA(window, message, wparam, lparam);
         case SC_RESTORE: {
           const LRESULT result = DefWindowProcA(window, message, wparam, lparam);
-          RestoreMainForm(application);
+          // The window again as it was, or for the first time (after a
+          // minimised start).
+          if (Window::Impl* main = MainWindow(application)) {
+            main->Show(main->components_created ? SW_SHOW : SW_SHOWNORMAL);
+          }
           return result;
         }
         default:
@@ -103,9 +97,8 @@ LRESULT ApplicationMessage(Application& application, HWND window, UINT message, 
       break;
     case WM_SETFOCUS:
       // Activating the task-bar entry activates the window.
-      if (Form* form = application.MainForm()) {
-        HWND form_window = Backend::Of(*form).window;
-        if (IsWindowVisible(form_window)) SetFocus(form_window);
+      if (Window::Impl* main = MainWindow(application)) {
+        if (IsWindowVisible(main->window)) SetFocus(main->window);
       }
       return 0;
     default:
@@ -115,8 +108,8 @@ LRESULT ApplicationMessage(Application& application, HWND window, UINT message, 
 }
 
 LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  Application* application = g_application;
-  if (application == nullptr || Backend::Of(*application).window != window) {
+  Application::Impl* application = g_application;
+  if (application == nullptr || application->window != window) {
     return DefWindowProcA(window, message, wparam, lparam);
   }
   return Guarded(*application,
@@ -147,66 +140,75 @@ bool PreTranslate(const MSG& message) {
   if (GetWindowLongPtrW(message.hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(EditProc)) {
     return false;
   }
-  auto* edit = reinterpret_cast<Backend::EditImpl*>(GetWindowLongPtrA(message.hwnd, GWLP_USERDATA));
-  if (edit == nullptr) return false;
+  const auto* field = reinterpret_cast<Field*>(GetWindowLongPtrA(message.hwnd, GWLP_USERDATA));
+  if (field == nullptr) return false;
   // Tab and Shift+Tab move the focus; they reach neither the window's key
-  // preview nor the field, and make no character.
-  Backend::Of(Backend::Owner(*edit->self)).SelectNext(edit->self, GetKeyState(VK_SHIFT) >= 0);
+  // preview nor the field, and make no character. With two fields, either
+  // goes to the other one.
+  static_cast<Window::Impl*>(field->rules)->SelectNext(field->index);
   return true;
 }
 
 }  // namespace win32
 
-Application::Application(int /*argc*/, char** /*argv*/) : impl_(std::make_unique<Impl>()) {
+Application::Application(int /*argc*/, char** /*argv*/)
+    : impl_(std::make_unique<Impl>(ApplicationTitle(win32::ProgramPath()))) {}
+
+Application::~Application() = default;
+
+int Application::Run() { return impl_->Run(); }
+
+void Application::Terminate() { impl_->Terminate(); }
+
+Application::Impl::Impl(std::string title) : LoopRules(std::move(title)) {
   win32::g_application = this;
   // The program's manifest declares it aware of the system's DPI: the layout
   // is scaled by the program itself, at the screen's real resolution.
-  title_ = ApplicationTitle(win32::ProgramPath());
-  impl_->show_request = win32::LauncherShowRequest();
-  impl_->taskbar_created = RegisterWindowMessageA("TaskbarCreated");
+  show_request = win32::LauncherShowRequest();
+  taskbar_created = RegisterWindowMessageA("TaskbarCreated");
   win32::RegisterFormClass();
-  impl_->window = win32::CreateApplicationWindow(title_);
+  window = win32::CreateApplicationWindow(Title());
+
+  HINSTANCE instance = win32::Instance();
+  icon =
+      static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                    GetSystemMetrics(SM_CYICON), LR_SHARED));
+  small_icon =
+      static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+  if (icon != nullptr) {
+    SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon));
+  }
 }
 
-Application::~Application() { DestroyForms(); }
-
-// After the forms are gone (Application's destructor).
+// After the window is gone.
 Application::Impl::~Impl() {
+  CloseHandlers();
   if (window != nullptr) DestroyWindow(window);
   win32::g_application = nullptr;
 }
 
-void Application::Initialize() {
-  HINSTANCE instance = win32::Instance();
-  impl_->icon =
-      static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                    GetSystemMetrics(SM_CYICON), LR_SHARED));
-  impl_->small_icon =
-      static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-  if (impl_->icon == nullptr) return;
-  SendMessageA(impl_->window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(impl_->icon));
-  SendMessageA(impl_->window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(impl_->small_icon));
+void Application::Impl::EndSession() {
+  // No handler runs from now on; the window goes without a word to it.
+  CloseHandlers();
+  if (Window::Impl* main = win32::MainWindow(*this)) main->DestroyWindows();
 }
 
-void Application::ShowMainFormAtStart() {
+void Application::Impl::ShowWindowAtStart() {
   // The task-bar entry is shown first, then the window as the launcher asks:
   // maximised; minimised without activation, which shows only the minimised
   // task-bar entry until the user restores it; otherwise normal.
-  if (main_form_ != nullptr && impl_->show_request == SW_SHOWMINNOACTIVE) {
-    ShowWindow(impl_->window, SW_SHOWMINNOACTIVE);
+  if (show_request == SW_SHOWMINNOACTIVE) {
+    ShowWindow(window, SW_SHOWMINNOACTIVE);
     return;
   }
-  ShowWindow(impl_->window, SW_SHOWNA);
-  if (main_form_ == nullptr) return;
-  Backend::FormImpl& form = Backend::Of(*main_form_);
-  form.CreateComponents();
-  ShowWindow(form.window,
-             impl_->show_request == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
-  SetForegroundWindow(form.window);
+  ShowWindow(window, SW_SHOWNA);
+  win32::MainWindow(*this)->Show(show_request == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED
+                                                                  : SW_SHOWNORMAL);
 }
 
-void Application::RunLoop() {
+void Application::Impl::Loop() {
   // WM_QUIT, which PostEndRequest queues, ends it.
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
@@ -216,30 +218,18 @@ void Application::RunLoop() {
   }
 }
 
-void Application::PostEndRequest() {
+void Application::Impl::PostEndRequest() {
   // The loop ends when it takes WM_QUIT, after the messages already waiting.
   PostQuitMessage(0);
 }
 
-void Application::ShowErrorBox(const std::string& text) {
+void Application::Impl::ShowErrorBox(const std::string& text) {
   HWND owner = GetActiveWindow();
-  if (owner == nullptr && main_form_ != nullptr) owner = Backend::Of(*main_form_).window;
-  if (owner == nullptr) owner = impl_->window;
-  MessageBoxA(owner, text.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
-}
-
-void Application::ProcessMessages() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    if (message.message == WM_QUIT) {
-      // The end request is left for the loop of Run.
-      PostQuitMessage(static_cast<int>(message.wParam));
-      return;
-    }
-    if (win32::PreTranslate(message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
+  if (owner == nullptr && win32::MainWindow(*this) != nullptr) {
+    owner = win32::MainWindow(*this)->window;
   }
+  if (owner == nullptr) owner = window;
+  MessageBoxA(owner, text.c_str(), Title().c_str(), MB_OK | MB_ICONERROR);
 }
 
 }  // namespace toolkit

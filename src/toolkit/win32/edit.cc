@@ -1,6 +1,6 @@
-// Edit on Win32: the system's single-line "EDIT" control, subclassed so that
-// its messages reach the toolkit's event rules: the key preview before the
-// field, OnKeyPress on every character, and the entry when the form's
+// A field on Win32: the system's single-line "EDIT" control, subclassed so
+// that its messages reach the toolkit's event rules: the key-down before the
+// field, KeyPress on every character, and the entry when the window's
 // focused field changes.
 //
 // The control is a Unicode window, so that it keeps what was typed or pasted
@@ -17,8 +17,7 @@
 
 #include "toolkit/rules.h"
 
-namespace toolkit {
-namespace win32 {
+namespace toolkit::win32 {
 namespace {
 
 // Text in the system code page, every character without an exact form there
@@ -94,13 +93,12 @@ HWND CreateToolTip(HWND form_window) {
                          CW_USEDEFAULT, CW_USEDEFAULT, form_window, nullptr, Instance(), nullptr);
 }
 
-Backend::EditImpl* FieldOf(HWND window) {
-  return reinterpret_cast<Backend::EditImpl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+Field* FieldOf(HWND window) {
+  return reinterpret_cast<Field*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
-LRESULT FieldMessage(Backend::EditImpl& impl, HWND window, UINT message, WPARAM wparam,
-                     LPARAM lparam) {
-  Edit& edit = *impl.self;
+LRESULT FieldMessage(Field& impl, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  WindowRules& rules = *impl.rules;
   const auto base = [&](WPARAM w) {
     return CallWindowProcW(impl.base_proc, window, message, w, lparam);
   };
@@ -114,19 +112,19 @@ LRESULT FieldMessage(Backend::EditImpl& impl, HWND window, UINT message, WPARAM 
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
-      // The form sees the key first and may change or withhold it.
+      // The key-down is reported first, and may change or withhold the key.
       std::uint16_t key = static_cast<std::uint16_t>(wparam);
-      if (Backend::KeyDown(edit, key, CurrentShiftState())) return 0;
+      if (rules.KeyDown(key, CurrentShiftState())) return 0;
       return base(key);
     }
     case WM_CHAR: {
-      // OnKeyPress sees the typed character in the system code page; 0 from
+      // KeyPress sees the typed character in the system code page; 0 from
       // it makes the field ignore the character.
       const wchar_t typed = static_cast<wchar_t>(wparam);
       const std::string original = Narrow(std::wstring_view(&typed, 1));
       char key = original.size() == 1 ? original[0] : '?';
       const char offered = key;
-      Backend::KeyPress(edit, key);
+      rules.KeyPress(impl.index, key);
       if (key == 0) return 0;
       if (key == 1) {
         // Ctrl+A selects the whole text: the classic control has no key
@@ -155,7 +153,7 @@ LRESULT FieldMessage(Backend::EditImpl& impl, HWND window, UINT message, WPARAM 
       break;
     case WM_SETFOCUS: {
       const LRESULT result = base(wparam);
-      Backend::Focused(edit, impl.left_press);
+      rules.Focused(impl.index, impl.left_press);
       return result;
     }
     case WM_SETFONT:
@@ -174,7 +172,7 @@ LRESULT FieldMessage(Backend::EditImpl& impl, HWND window, UINT message, WPARAM 
 }  // namespace
 
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-  Backend::EditImpl* impl = FieldOf(window);
+  Field* impl = FieldOf(window);
   if (impl == nullptr || impl->window != window) {
     return DefWindowProcW(window, message, wparam, lparam);
   }
@@ -193,24 +191,21 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
     impl->window = nullptr;
     return CallWindowProcW(base_proc, window, message, wparam, lparam);
   }
-  return Guarded(Backend::Owner(*impl->self).Owner(),
+  return Guarded(impl->rules->loop,
                  [&] { return FieldMessage(*impl, window, message, wparam, lparam); });
 }
 
-void FieldChanged(Edit& edit) {
-  Backend::EditImpl& impl = Backend::Of(edit);
-  impl.UpdateToolTip();
-  if (!impl.replacing) Backend::Changed(edit);
+void Field::Changed() {
+  UpdateToolTip();
+  if (!replacing) rules->Changed(index);
 }
 
-}  // namespace win32
-
-void Edit::Impl::ReplaceText(std::string_view text) {
+void Field::ReplaceText(std::string_view text) {
   // The control's one-level undo keeps the text that EM_REPLACESEL replaces
   // (with fCanUndo TRUE), so Undo brings back what the user typed; WM_SETTEXT
   // would empty the undo buffer. The control notifies EN_CHANGE inside
-  // EM_REPLACESEL, before the caret is at the start; OnChange runs after.
-  const std::wstring wide = win32::Widen(text);
+  // EM_REPLACESEL, before the caret is at the start; Changed runs after.
+  const std::wstring wide = Widen(text);
   replacing = true;
   SendMessageW(window, EM_SETSEL, 0, -1);
   SendMessageW(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
@@ -219,19 +214,19 @@ void Edit::Impl::ReplaceText(std::string_view text) {
   SendMessageW(window, EM_SETSEL, 0, 0);
   SendMessageW(window, EM_SCROLLCARET, 0, 0);
   replacing = false;
-  Backend::Changed(*self);
+  rules->Changed(index);
 }
 
-void Edit::Impl::UpdateToolTip() {
+void Field::UpdateToolTip() {
   if (window == nullptr) return;
-  std::wstring text = win32::WideText(window);
+  std::wstring text = WideText(window);
   RECT inner{};
   SendMessageW(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&inner));
   // The font that the control draws with now.
   const auto drawn = reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0));
-  const bool fits = TextFits(win32::TextWidth(window, drawn != nullptr ? drawn : font.Get(), text),
+  const bool fits = TextFits(TextWidth(window, drawn != nullptr ? drawn : font.Get(), text),
                              static_cast<int>(inner.right - inner.left));
-  TOOLINFOW tool = win32::ToolOf(window, text.data());
+  TOOLINFOW tool = ToolOf(window, text.data());
   if (fits) {
     if (tool_added) SendMessageW(tooltip, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&tool));
     tool_added = false;
@@ -239,7 +234,7 @@ void Edit::Impl::UpdateToolTip() {
   }
   // The tooltip control is made when a text first does not fit: most fields
   // never need one, and the window opens without it.
-  if (tooltip == nullptr) tooltip = win32::CreateToolTip(GetParent(window));
+  if (tooltip == nullptr) tooltip = CreateToolTip(GetParent(window));
   if (tooltip == nullptr) return;
   if (tool_added) {
     SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
@@ -248,14 +243,14 @@ void Edit::Impl::UpdateToolTip() {
   }
 }
 
-void Edit::Impl::CreateWindowIn(HWND parent) {
-  const Bounds& b = self->properties_.BoundsRect;
-  // The window is created with its text, which raises no OnChange: the form
-  // does not know the window's handle before CreateWindowEx returns.
+void Field::CreateWindowIn(HWND parent) {
+  const Bounds& b = description.BoundsRect;
+  // The window is created with its text, which raises no Changed: the
+  // window does not know the field's handle before CreateWindowEx returns.
   HWND created =
-      CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", win32::Widen(text).c_str(),
+      CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", Widen(text).c_str(),
                       WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, b.Left, b.Top,
-                      b.Width, b.Height, parent, nullptr, win32::Instance(), nullptr);
+                      b.Width, b.Height, parent, nullptr, Instance(), nullptr);
   if (created == nullptr) return;
   SendMessageA(created, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
   // Without inner margins the text starts at the border.
@@ -265,61 +260,26 @@ void Edit::Impl::CreateWindowIn(HWND parent) {
   SendMessageA(created, EM_SETLIMITTEXT, 0, 0);
   SetWindowLongPtrA(created, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   base_proc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(win32::EditProc)));
+      SetWindowLongPtrW(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc)));
   window = created;
   UpdateToolTip();
 }
 
-Edit::Edit(Form& owner, const EditProperties& properties)
-    : owner_(owner), properties_(properties), impl_(std::make_unique<Impl>()) {
-  impl_->self = this;
-  impl_->font.Reset(win32::CreateFontFor(properties.EditFont));
-  impl_->background = win32::BrushFor(properties.BackgroundColor, impl_->owned_background);
+std::string Field::Text() const {
+  if (window == nullptr) return text;
+  return FieldText(window);
 }
 
-Edit::~Edit() {
-  if (impl_->window != nullptr) DestroyWindow(impl_->window);
-}
-
-std::string Edit::Text() const {
-  if (impl_->window == nullptr) return impl_->text;
-  return win32::FieldText(impl_->window);
-}
-
-void Edit::SetText(std::string_view text) {
+void Field::SetText(std::string_view new_text) {
   // The edit control reports a change for every WM_SETTEXT, even of the text
   // it already holds: an equal text must not reach it.
-  if (text == Text()) return;
-  if (impl_->window != nullptr) {
-    impl_->ReplaceText(text);
+  if (new_text == Text()) return;
+  if (window != nullptr) {
+    ReplaceText(new_text);
     return;
   }
-  impl_->text = std::string(text);
-  Backend::Changed(*this);
+  text = std::string(new_text);
+  rules->Changed(index);
 }
 
-void Edit::SelectAll() {
-  if (impl_->window != nullptr) SendMessageA(impl_->window, EM_SETSEL, 0, -1);
-}
-
-Bounds Edit::BoundsRect() const { return properties_.BoundsRect; }
-
-bool Edit::Focused() const { return impl_->window != nullptr && GetFocus() == impl_->window; }
-
-int Edit::SelStart() const {
-  if (impl_->window == nullptr) return 0;
-  DWORD start = 0, end = 0;
-  SendMessageA(impl_->window, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-               reinterpret_cast<LPARAM>(&end));
-  return static_cast<int>(start);
-}
-
-int Edit::SelLength() const {
-  if (impl_->window == nullptr) return 0;
-  DWORD start = 0, end = 0;
-  SendMessageA(impl_->window, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
-               reinterpret_cast<LPARAM>(&end));
-  return static_cast<int>(end - start);
-}
-
-}  // namespace toolkit
+}  // namespace toolkit::win32

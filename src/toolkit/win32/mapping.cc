@@ -9,13 +9,9 @@ namespace win32 {
 // The toolkit's numbers are those of Windows.
 static_assert(static_cast<int>(Charset::Default) == DEFAULT_CHARSET);
 static_assert(static_cast<int>(Charset::EastEurope) == EASTEUROPE_CHARSET);
-static_assert(clWindow.SystemIndex() == COLOR_WINDOW);
 static_assert(clWindowText.SystemIndex() == COLOR_WINDOWTEXT);
-static_assert(clHighlight.SystemIndex() == COLOR_HIGHLIGHT);
-static_assert(clHighlightText.SystemIndex() == COLOR_HIGHLIGHTTEXT);
 static_assert(clBtnFace.SystemIndex() == COLOR_BTNFACE);
-static_assert(clBtnText.SystemIndex() == COLOR_BTNTEXT);
-static_assert(vkEscape == VK_ESCAPE && vkDecimal == VK_DECIMAL && vkOem7 == VK_OEM_7);
+static_assert(kKeyEscape == VK_ESCAPE);
 
 HINSTANCE Instance() { return GetModuleHandleA(nullptr); }
 

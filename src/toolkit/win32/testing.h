@@ -1,21 +1,35 @@
 // What the tests of the Win32 backend may see beyond the toolkit's interface:
-// the windows behind the application, a form and a field. Library
-// toolkit_testing; never part of the program.
+// the windows behind the application and the window, the window's focused
+// field, its events, the end request and the delivery of waiting messages.
+// Library toolkit_testing; never part of the program.
 #pragma once
 
 #include <windows.h>
 
-#include "toolkit/toolkit.h"
+#include "toolkit/window.h"
 
 namespace toolkit::testing {
 
 // The application's zero-size window, which receives the system's notices.
 HWND WindowOf(const Application& application);
-HWND WindowOf(const Form& form);
-// Null before the form is first shown.
-HWND WindowOf(const Edit& edit);
+HWND WindowOf(const Window& window);
+// Null before the window is first shown.
+HWND FieldWindow(const Window& window, int field);
 // The tooltip control of the field's window (null until its text first does
 // not fit); the field is its tool only while its text does not fit.
-HWND ToolTipOf(const Edit& edit);
+HWND ToolTipOf(const Window& window, int field);
+// Shows the window and activates it, as Run does at the start.
+void Show(Window& window);
+// The field that has the window's focus, -1 before the first activation.
+int ActiveField(const Window& window);
+// Sends the window's events to observer from now on.
+void Observe(Window& window, WindowEvents& observer);
+// Whether the end has been requested (Terminate).
+bool EndRequested(const Application& application);
+// True once the loop has taken the end request: no handler runs after that.
+bool HandlersClosed(const Application& application);
+// Delivers the messages that are waiting, as the loop does, and returns; an
+// end request is left for the loop.
+void ProcessMessages();
 
 }  // namespace toolkit::testing

@@ -1,9 +1,9 @@
 // The Win32 backend of the toolkit: plain windows (the application's
-// zero-size owner window, the form, the system's "EDIT" fields and "STATIC"
-// labels). Field text is the system code page's 8-bit text: the fields are
-// Unicode windows read into that code page without look-alike mapping (see
-// edit.cc), everything else is ANSI. Included by the backend's sources and its
-// test seam only.
+// zero-size owner window, the main window, the system's "EDIT" fields and
+// "STATIC" labels). Field text is the system code page's 8-bit text: the
+// fields are Unicode windows read into that code page without look-alike
+// mapping (see edit.cc), everything else is ANSI. Included by the backend's
+// sources and its test seam only.
 #pragma once
 
 #include <windows.h>
@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "toolkit/backend.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/rules.h"
+#include "toolkit/window.h"
 
 namespace toolkit::win32 {
 
@@ -55,95 +55,117 @@ ShiftState CurrentShiftState();
 // and Shift+Tab in a field move the focus. True when the message is used up.
 bool PreTranslate(const MSG& message);
 
-// The static text windows of the labels that name field (null: of the labels
-// that name no field), in the form's window; created before field's own
-// window, so that they precede it.
-void CreateLabelWindows(const Form& form, const Edit* field);
-// The text colour of a label's window for WM_CTLCOLORSTATIC; false when
-// child is no label of form.
-bool LabelColors(const Form& form, HWND child, HDC dc);
-
-// The form's window class and the fields' window procedure.
+// The window's class, and the fields' window procedure.
 void RegisterFormClass();
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-// The field's window has reported a change of its text (EN_CHANGE): its
-// tooltip follows the text, and OnChange runs unless the change is part of a
-// replacement by Edit::SetText, which runs OnChange itself.
-void FieldChanged(Edit& edit);
 
 // Runs a window procedure's handling of one message. A failure that escapes
 // it is shown in the error box, and the message counts as handled, so that
 // no exception crosses the system's code back to the loop.
 template <class Handling>
-LRESULT Guarded(Application& application, const Handling& handling) noexcept {
+LRESULT Guarded(LoopRules& loop, const Handling& handling) noexcept {
   try {
     return handling();
   } catch (...) {
-    application.HandleException(std::current_exception());
+    loop.HandleException(std::current_exception());
     return 0;
   }
 }
 
-}  // namespace toolkit::win32
-
-namespace toolkit {
-
-struct Application::Impl {
-  ~Impl();
-
-  HWND window = nullptr;  // zero size; owns every form and carries the task-bar entry
-  HICON icon = nullptr;
-  HICON small_icon = nullptr;
-  UINT taskbar_created = 0;          // the registered message "TaskbarCreated"
-  int show_request = SW_SHOWNORMAL;  // the launcher's
-};
-
-struct Form::Impl {
-  Form* self = nullptr;
-  HWND window = nullptr;
-  Color background_color = clBtnFace;
-  HBRUSH background = nullptr;
-  win32::GdiObject owned_background;
-  bool components_created = false;
-
-  // Moves the focus to the next (or previous) field in tab order, wrapping.
-  void SelectNext(const Edit* from, bool forward) const;
-  // Gives the focus to the active field, or at the first activation to the
-  // first field in tab order.
-  void FocusActiveField() const;
-  // The fields' windows, created in tab order, which is also the order of
-  // the windows.
-  void CreateComponents();
-};
-
-struct Edit::Impl {
-  Edit* self = nullptr;
+// One entry field: the system's "EDIT" control, subclassed (edit.cc).
+struct Field {
+  WindowRules* rules = nullptr;
+  int index = 0;
+  FieldDescription description{};
   std::string text;  // the text while the field has no window
   HWND window = nullptr;
   WNDPROC base_proc = nullptr;
-  win32::GdiObject font;
+  GdiObject font;
   HBRUSH background = nullptr;
-  win32::GdiObject owned_background;
+  GdiObject owned_background;
   bool left_press = false;  // inside the field's own handling of a left button press
-  bool replacing = false;   // inside Edit::SetText's replacement of the text
+  bool replacing = false;   // inside SetText's replacement of the text
   // The tooltip control that shows the whole text while it is wider than the
   // field, made when that first happens; it holds the field as its tool only
   // then.
   HWND tooltip = nullptr;
   bool tool_added = false;
 
+  std::string Text() const;
+  void SetText(std::string_view text);
   void CreateWindowIn(HWND parent);
+  // The control has reported a change of its text (EN_CHANGE): the tooltip
+  // follows the text, and Changed runs unless the change is part of a
+  // replacement by SetText, which reports it itself.
+  void Changed();
   // Replaces the window's text as one edit that the control's Undo takes
-  // back, and runs OnChange once the caret is at the start.
+  // back, and reports the change once the caret is at the start.
   void ReplaceText(std::string_view text);
   // Gives the field its tooltip, or takes it away, after a change of its
   // text, font or size.
   void UpdateToolTip();
 };
 
-struct Label::Impl {
-  win32::GdiObject font;
-  HWND window = nullptr;  // a static text window, a child of the form's
+// A label: a static text window, made just before the field it names, so
+// that it names the field to assistive technology (MSAA's get_accName, and
+// the screen readers built on it).
+struct Label {
+  LabelDescription description{};
+  int width = 0, height = 0;  // the caption's size
+  GdiObject font;
+  HWND window = nullptr;
+};
+
+}  // namespace toolkit::win32
+
+namespace toolkit {
+
+struct Application::Impl final : LoopRules {
+  explicit Impl(std::string title);
+  ~Impl() override;
+
+  void ShowWindowAtStart() override;
+  void Loop() override;
+  void PostEndRequest() override;
+  void ShowErrorBox(const std::string& text) override;
+  // The session ends: the window goes at once, and no handler runs.
+  void EndSession();
+
+  HWND window = nullptr;  // zero size; owns the main window and carries the task-bar entry
+  HICON icon = nullptr;
+  HICON small_icon = nullptr;
+  UINT taskbar_created = 0;          // the registered message "TaskbarCreated"
+  int show_request = SW_SHOWNORMAL;  // the launcher's
+};
+
+struct Window::Impl final : WindowRules {
+  Impl(Application::Impl& application, const WindowDescription& description, WindowEvents& events);
+  ~Impl() override;
+
+  void SelectAll(int field) override;
+  // Moves the focus to the other field.
+  void SelectNext(int from) const;
+  // Gives the focus to the active field, or at the first activation to
+  // field 0.
+  void FocusActiveField() const;
+  // The labels' and the fields' windows, in tab order, which is also the
+  // order of the windows; made when the window is first shown.
+  void CreateComponents();
+  // Shows the window with show (SW_...) and activates it.
+  void Show(int show);
+  // Destroys the window's windows without reporting anything.
+  void DestroyWindows();
+  // The field behind a child window, or null.
+  win32::Field* FieldOf(HWND child);
+
+  Application::Impl& application;
+  HWND window = nullptr;
+  Color background_color = clBtnFace;
+  HBRUSH background = nullptr;
+  win32::GdiObject owned_background;
+  bool components_created = false;
+  win32::Field fields[2];
+  win32::Label labels[2];
 };
 
 }  // namespace toolkit

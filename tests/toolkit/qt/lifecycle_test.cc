@@ -16,13 +16,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "main_window/Unit1.h"
 #include "toolkit/qt/testing.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/window.h"
 
 namespace {
 
@@ -30,20 +31,49 @@ using main_window::TForm1;
 
 toolkit::Application* g_application = nullptr;
 
+bool EndRequested() { return toolkit::testing::EndRequested(*g_application); }
+bool HandlersClosed() { return toolkit::testing::HandlersClosed(*g_application); }
+
+// Counts the changes and entries that reach the form, and hands every event
+// on to it; key_down, when set, takes the key-downs instead.
+class Counter final : public toolkit::WindowEvents {
+ public:
+  explicit Counter(TForm1& form) : form_(form) {}
+  void KeyDown(std::uint16_t& key, toolkit::ShiftState shift) override {
+    if (key_down) {
+      key_down(key, shift);
+    } else {
+      form_.KeyDown(key, shift);
+    }
+  }
+  void KeyPress(int field, char& key) override { form_.KeyPress(field, key); }
+  void Changed(int field) override {
+    ++handlers_run;
+    if (fail_on_change) throw std::runtime_error("Cannot change");
+    form_.Changed(field);
+  }
+  void Entered(int field) override {
+    ++handlers_run;
+    form_.Entered(field);
+  }
+  void RegionalSettingsChanged() override { form_.RegionalSettingsChanged(); }
+
+  std::function<void(std::uint16_t&, toolkit::ShiftState)> key_down;
+  bool fail_on_change = false;
+  int handlers_run = 0;
+
+ private:
+  TForm1& form_;
+};
+
 class LifecycleTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(g_application->HandlersClosed())
+    ASSERT_FALSE(HandlersClosed())
         << "the loop has already ended in this process: run one test per process";
-    form = &g_application->CreateForm<TForm1>();
-    for (toolkit::Edit* edit : {form->Edit_mm, form->Edit_mil}) {
-      for (std::function<void()>* handler : {&edit->OnChange, &edit->OnEnter}) {
-        *handler = [this, inner = *handler] {
-          ++handlers_run;
-          inner();
-        };
-      }
-    }
+    form = std::make_unique<TForm1>(*g_application);
+    counter = std::make_unique<Counter>(*form);
+    toolkit::testing::Observe(form->window(), *counter);
   }
 
   // Runs the loop; once the window is up, does `end`. Checks that `end` ran
@@ -58,10 +88,9 @@ class LifecycleTest : public testing::Test {
       QCoreApplication::exit(1);
     });
     QTimer::singleShot(0, &watchdog, [&] {
-      if (!QTest::qWaitForWindowActive(toolkit::testing::WidgetOf(*form)))
-        ADD_FAILURE() << "no window";
-      EXPECT_FALSE(g_application->Terminated()) << "the end was requested before `end`";
-      EXPECT_FALSE(g_application->HandlersClosed());
+      if (!QTest::qWaitForWindowActive(Widget())) ADD_FAILURE() << "no window";
+      EXPECT_FALSE(EndRequested()) << "the end was requested before `end`";
+      EXPECT_FALSE(HandlersClosed());
       end();
       end_ran = true;
       watchdog.start(10000);
@@ -71,37 +100,40 @@ class LifecycleTest : public testing::Test {
     return exit_code;
   }
 
-  QWindow* Window() { return toolkit::testing::WidgetOf(*form)->windowHandle(); }
+  QWidget* Widget() { return toolkit::testing::WidgetOf(form->window()); }
+  QWindow* Window() { return Widget()->windowHandle(); }
 
-  TForm1* form = nullptr;
-  int handlers_run = 0;
+  std::unique_ptr<TForm1> form;
+  std::unique_ptr<Counter> counter;
 };
 
 TEST_F(LifecycleTest, EscapeEndsTheLoopAfterTheHandlerHasRunToItsEnd) {
   bool handler_finished = false;
-  form->OnKeyDown = [this, &handler_finished](std::uint16_t& key, toolkit::ShiftState shift) {
-    form->FormKeyDown(key, shift);
-    handler_finished = g_application->Terminated();
+  counter->key_down = [this, &handler_finished](std::uint16_t& key, toolkit::ShiftState shift) {
+    form->KeyDown(key, shift);
+    handler_finished = EndRequested();
   };
   int runs_at_escape = -1;
   const int exit_code = RunAndThen([&] {
     QTest::keyClick(Window(), Qt::Key_Escape);
-    runs_at_escape = handlers_run;
+    runs_at_escape = counter->handlers_run;
     // Waiting keys and focus moves after the request reach no handler.
     QTest::keyClick(Window(), Qt::Key_Tab);
   });
   EXPECT_EQ(exit_code, 0);
   EXPECT_TRUE(handler_finished);
-  EXPECT_TRUE(g_application->HandlersClosed());
-  EXPECT_EQ(g_application->MainForm(), nullptr);  // destroyed
-  EXPECT_EQ(handlers_run, runs_at_escape);
+  EXPECT_TRUE(HandlersClosed());
+  EXPECT_EQ(counter->handlers_run, runs_at_escape);
+  // Nor does anything after the loop, until the window is destroyed.
+  QTest::keyClick(Window(), Qt::Key_5);
+  form->window().SetText(main_window::kEdit_mm, "7");
+  EXPECT_EQ(counter->handlers_run, runs_at_escape);
 }
 
 TEST_F(LifecycleTest, ClosingTheWindowEnds) {
-  EXPECT_EQ(RunAndThen([this] { form->Close(); }), 0);
-  EXPECT_TRUE(g_application->Terminated());
-  EXPECT_TRUE(g_application->HandlersClosed());
-  EXPECT_EQ(g_application->MainForm(), nullptr);  // destroyed
+  EXPECT_EQ(RunAndThen([this] { Widget()->close(); }), 0);
+  EXPECT_TRUE(EndRequested());
+  EXPECT_TRUE(HandlersClosed());
 }
 
 // Log-off and shut-down (SIGTERM, SIGHUP) and Ctrl+C in the terminal
@@ -116,22 +148,13 @@ INSTANTIATE_TEST_SUITE_P(EndSignals, SignalTest, testing::Values(SIGTERM, SIGHUP
 TEST_P(SignalTest, EndsInOrder) {
   const int end_signal = GetParam();
   EXPECT_EQ(RunAndThen([end_signal] { raise(end_signal); }), 0);
-  EXPECT_TRUE(g_application->Terminated());
-  EXPECT_TRUE(g_application->HandlersClosed());
+  EXPECT_TRUE(EndRequested());
+  EXPECT_TRUE(HandlersClosed());
 }
 
-// A form whose OnCreate fails after seeding the fields.
-class FailingOnCreate : public TForm1 {
- public:
-  explicit FailingOnCreate(toolkit::Application& owner) : TForm1(owner) {
-    OnCreate = [this] {
-      FormCreate();
-      throw std::runtime_error("Cannot create");
-    };
-  }
-};
-
-TEST(OnCreate, FailureIsReportedAndTheWindowStillRuns) {
+// A handler that fails before the loop runs (while the program sets up its
+// window) shows the error box; the window then runs as usual.
+TEST_F(LifecycleTest, FailureBeforeTheLoopIsReportedAndTheWindowStillRuns) {
   QString text;
   QTimer::singleShot(0, [&] {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -139,19 +162,21 @@ TEST(OnCreate, FailureIsReportedAndTheWindowStillRuns) {
       box->accept();
     }
   });
-  FailingOnCreate& form = g_application->CreateForm<FailingOnCreate>();
-  EXPECT_EQ(text, "Cannot create.");
-  EXPECT_EQ(g_application->MainForm(), &form);
+  counter->fail_on_change = true;
+  form->window().SetText(main_window::kEdit_mm, "5");
+  EXPECT_EQ(text, "Cannot change.");
+  counter->fail_on_change = false;
   std::string mil;
   char separator = 0;
   QTimer::singleShot(0, [&] {
-    EXPECT_TRUE(QTest::qWaitForWindowActive(toolkit::testing::WidgetOf(form)));
-    mil = form.Edit_mil->Text();
-    separator = form.DecimalSeparator();
-    form.Close();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Widget()));
+    mil = form->window().Text(main_window::kEdit_mil);
+    separator = form->DecimalSeparator();
+    Widget()->close();
   });
   EXPECT_EQ(g_application->Run(), 0);
-  EXPECT_EQ(mil, std::string("100") + separator + "00");
+  // Entering the millimetre field at the first activation converted its "5".
+  EXPECT_EQ(mil, std::string("196") + separator + "85");
 }
 
 }  // namespace
@@ -160,7 +185,6 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   toolkit::Application application(argc > 0 ? 1 : 0, argv);
-  application.Initialize();
   g_application = &application;
   return RUN_ALL_TESTS();
 }

@@ -4,6 +4,8 @@
 //
 // The process runs under a locale whose decimal point is a comma (see
 // CMakeLists.txt); every test runs under both separators.
+#include "toolkit/window.h"
+
 #include <gtest/gtest.h>
 #include <langinfo.h>
 
@@ -31,22 +33,27 @@
 #include <clocale>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "main_window/Unit1.h"
 #include "toolkit/qt/testing.h"
-#include "toolkit/toolkit.h"
+#include "toolkit/rules.h"
 
 namespace {
 
+using main_window::kEdit_mil;
+using main_window::kEdit_mm;
 using main_window::TForm1;
-using toolkit::Edit;
 
 toolkit::Application* g_application = nullptr;
 // The user's locale as main() sets it: a decimal comma.
 constexpr char kCommaLocale[] = "de_DE.UTF-8";
+constexpr int kMm = kEdit_mm;
+constexpr int kMil = kEdit_mil;
 
 // One key as a user presses it: press and release, with the text the
 // platform reports.
@@ -69,20 +76,68 @@ Key CharacterKey(QChar character) {
   return Key{key, Qt::NoModifier, QString(character)};
 }
 
+// Logs every event of the window, then hands it to the form, or to a
+// replacement that a test puts in.
+class Recorder final : public toolkit::WindowEvents {
+ public:
+  Recorder(TForm1& form, std::vector<std::string>& log) : form_(form), log_(log) {}
+
+  void KeyDown(std::uint16_t& key, toolkit::ShiftState shift) override {
+    log_.push_back("down " + std::to_string(key) + (shift ? " +" + std::to_string(shift) : ""));
+    if (on_key_down) {
+      on_key_down(key);
+    } else {
+      form_.KeyDown(key, shift);
+    }
+  }
+  void KeyPress(int field, char& key) override {
+    log_.push_back(Name(field) + " press " + std::to_string(static_cast<unsigned char>(key)));
+    if (on_key_press) {
+      on_key_press(field, key);
+    } else {
+      form_.KeyPress(field, key);
+    }
+  }
+  void Changed(int field) override {
+    log_.push_back(Name(field) + " change");
+    if (on_change) {
+      on_change(field);
+    } else {
+      form_.Changed(field);
+    }
+  }
+  void Entered(int field) override {
+    log_.push_back(Name(field) + " enter");
+    form_.Entered(field);
+  }
+  void RegionalSettingsChanged() override { form_.RegionalSettingsChanged(); }
+
+  static std::string Name(int field) { return field == kMm ? "mm" : "mil"; }
+
+  std::function<void(std::uint16_t&)> on_key_down;
+  std::function<void(int, char&)> on_key_press;
+  std::function<void(int)> on_change;
+
+ private:
+  TForm1& form_;
+  std::vector<std::string>& log_;
+};
+
 class WindowTest : public testing::TestWithParam<char> {
  protected:
   void SetUp() override {
     // The form takes the user's separator when it is created.
     setenv("LC_ALL", GetParam() == ',' ? kCommaLocale : "C", 1);
-    form = &g_application->CreateForm<TForm1>();
+    form = std::make_unique<TForm1>(*g_application);
     ASSERT_EQ(form->DecimalSeparator(), GetParam());
-    Record();
-    form->Show();
+    recorder = std::make_unique<Recorder>(*form, log);
+    toolkit::testing::Observe(form->window(), *recorder);
+    toolkit::testing::Show(form->window());
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
   }
 
   void TearDown() override {
-    g_application->FreeForm(*form);
+    form.reset();
     toolkit::testing::ForgetEndRequest(*g_application);
     setenv("LC_ALL", kCommaLocale, 1);
     QApplication::clipboard()->clear();
@@ -97,33 +152,20 @@ class WindowTest : public testing::TestWithParam<char> {
   }
   QString Q(const std::string& text) const { return QString::fromStdString(S(text)); }
 
-  QWidget* Window() const { return toolkit::testing::WidgetOf(*form); }
-  QLineEdit* Widget(Edit* edit) const { return toolkit::testing::WidgetOf(*edit); }
-
-  // Logs every handler call of the form, then runs the handler.
-  void Record() {
-    const auto wrap = [this](std::function<void()>& handler, std::string name) {
-      handler = [this, inner = handler, name] {
-        log.push_back(name);
-        inner();
-      };
-    };
-    wrap(form->Edit_mm->OnEnter, "mm enter");
-    wrap(form->Edit_mil->OnEnter, "mil enter");
-    wrap(form->Edit_mm->OnChange, "mm change");
-    wrap(form->Edit_mil->OnChange, "mil change");
-    for (auto [edit, name] : {std::pair{form->Edit_mm, "mm"}, std::pair{form->Edit_mil, "mil"}}) {
-      edit->OnKeyPress = [this, inner = edit->OnKeyPress, name = std::string(name)](char& key) {
-        log.push_back(name + " press " + std::to_string(static_cast<unsigned char>(key)));
-        inner(key);
-      };
-    }
-    form->OnKeyDown = [this, inner = form->OnKeyDown](std::uint16_t& key,
-                                                      toolkit::ShiftState shift) {
-      log.push_back("down " + std::to_string(key) + (shift ? " +" + std::to_string(shift) : ""));
-      inner(key, shift);
-    };
+  QWidget* Window() const { return toolkit::testing::WidgetOf(form->window()); }
+  QLineEdit* Widget(int field) const {
+    return toolkit::testing::FieldWidget(form->window(), field);
   }
+  std::string Text(int field) const { return form->window().Text(field); }
+  void SetText(int field, std::string_view text) { form->window().SetText(field, text); }
+  // The selection in characters of the text.
+  int SelStart(int field) const {
+    const int start = Widget(field)->selectionStart();
+    return start >= 0 ? start : Widget(field)->cursorPosition();
+  }
+  int SelLength(int field) const { return Widget(field)->selectionLength(); }
+  int ActiveField() const { return toolkit::testing::ActiveField(form->window()); }
+  bool EndRequested() const { return toolkit::testing::EndRequested(*g_application); }
 
   void Press(const Key& key) {
     QTest::sendKeyEvent(QTest::Click, Window()->windowHandle(), key.key, key.text, key.modifiers);
@@ -135,19 +177,19 @@ class WindowTest : public testing::TestWithParam<char> {
     QApplication::clipboard()->setText(text);
     Press(Key{Qt::Key_V, Qt::ControlModifier});
   }
-  Edit* Focused() const {
+  int Focused() const {
     QWidget* focus = QApplication::focusWidget();
-    if (focus == Widget(form->Edit_mm)) return form->Edit_mm;
-    if (focus == Widget(form->Edit_mil)) return form->Edit_mil;
-    return nullptr;
+    if (focus == Widget(kMm)) return kMm;
+    if (focus == Widget(kMil)) return kMil;
+    return -1;
   }
-  bool WhollySelected(Edit* edit) const {
-    return edit->SelStart() == 0 && edit->SelLength() == Widget(edit)->text().size() &&
-           edit->SelLength() > 0;
+  bool WhollySelected(int field) const {
+    return SelStart(field) == 0 && SelLength(field) == Widget(field)->text().size() &&
+           SelLength(field) > 0;
   }
   // Opens the field's context menu as the menu key does and triggers its
   // entry whose text starts with entry ("&Paste", "&Undo").
-  void ChooseFromContextMenu(Edit* edit, const QString& entry) {
+  void ChooseFromContextMenu(int edit, const QString& entry) {
     QLineEdit* widget = Widget(edit);
     const QPoint at(5, 5);
     QContextMenuEvent event(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at));
@@ -169,12 +211,13 @@ class WindowTest : public testing::TestWithParam<char> {
   }
   void EnterMil() {
     Press(Key{Qt::Key_Tab});
-    ASSERT_EQ(Focused(), form->Edit_mil);
+    ASSERT_EQ(Focused(), kMil);
     log.clear();
   }
 
-  TForm1* form = nullptr;
   std::vector<std::string> log;
+  std::unique_ptr<TForm1> form;
+  std::unique_ptr<Recorder> recorder;
 };
 
 using Log = std::vector<std::string>;
@@ -185,11 +228,11 @@ INSTANTIATE_TEST_SUITE_P(Separators, WindowTest, testing::Values('.', ','),
                          });
 
 TEST_P(WindowTest, StartUp) {
-  EXPECT_EQ(Focused(), form->Edit_mm);
-  EXPECT_EQ(form->ActiveControl(), form->Edit_mm);
-  EXPECT_EQ(form->Edit_mm->Text(), S("2.54"));
-  EXPECT_TRUE(WhollySelected(form->Edit_mm));
-  EXPECT_EQ(form->Edit_mil->Text(), S("100.00"));
+  EXPECT_EQ(Focused(), kMm);
+  EXPECT_EQ(ActiveField(), kMm);
+  EXPECT_EQ(Text(kMm), S("2.54"));
+  EXPECT_TRUE(WhollySelected(kMm));
+  EXPECT_EQ(Text(kMil), S("100.00"));
   EXPECT_TRUE(form->SourceIsMm());
   // The first activation runs Edit_mmEnter once; its result equals the text
   // shown, so nothing changes.
@@ -256,17 +299,18 @@ TEST_P(WindowTest, Typing) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    form->Edit_mm->SetText(S("2.54"));
-    Widget(form->Edit_mm)->selectAll();
+    SetText(kMm, S("2.54"));
+    Widget(kMm)->selectAll();
     for (const Key& key : row.keys) Press(key);
-    EXPECT_EQ(form->Edit_mm->Text(), S(row.mm));
-    EXPECT_EQ(form->Edit_mil->Text(), S(row.mil));
+    EXPECT_EQ(Text(kMm), S(row.mm));
+    EXPECT_EQ(Text(kMil), S(row.mil));
   }
 }
 
 TEST_P(WindowTest, KeyRoute) {
-  // What the form's key-down and the field's character events see for each
-  // key, and in which order.
+  // What the window's key-down and the field's character events see for each
+  // key, and in which order. Keys other than Escape, letters and digits have
+  // one code, 255.
   struct Row {
     const char* name;
     Key key;
@@ -274,35 +318,36 @@ TEST_P(WindowTest, KeyRoute) {
   };
   const Row rows[] = {
       {"digit", CharacterKey('5'), {"down 53", "mm press 53", "mm change", "mil change"}},
-      {"Enter", Key{Qt::Key_Return}, {"down 13", "mm press 13"}},
-      {"keypad Enter", Key{Qt::Key_Enter, Qt::KeypadModifier}, {"down 13", "mm press 13"}},
-      {"Backspace", Key{Qt::Key_Backspace}, {"down 8", "mm press 8", "mm change", "mil change"}},
-      {"Delete has no character", Key{Qt::Key_Delete}, {"down 46", "mm change", "mil change"}},
-      {"Left has no character", Key{Qt::Key_Left}, {"down 37"}},
-      {"Ctrl+A", Key{Qt::Key_A, Qt::ControlModifier}, {"down 17 +4", "down 65 +4", "mm press 1"}},
-      {"Alt held", Key{Qt::Key_Home, Qt::AltModifier}, {"down 18 +2", "down 36 +2"}},
+      {"Enter", Key{Qt::Key_Return}, {"down 255", "mm press 13"}},
+      {"keypad Enter", Key{Qt::Key_Enter, Qt::KeypadModifier}, {"down 255", "mm press 13"}},
+      {"Backspace", Key{Qt::Key_Backspace}, {"down 255", "mm press 8", "mm change", "mil change"}},
+      {"Delete has no character", Key{Qt::Key_Delete}, {"down 255", "mm change", "mil change"}},
+      {"Left has no character", Key{Qt::Key_Left}, {"down 255"}},
+      {"Ctrl+A", Key{Qt::Key_A, Qt::ControlModifier}, {"down 255 +4", "down 65 +4", "mm press 1"}},
+      {"Alt held", Key{Qt::Key_Home, Qt::AltModifier}, {"down 255 +2", "down 255 +2"}},
       {"Alt with a letter has no character",
        Key{Qt::Key_B, Qt::AltModifier, "b"},
-       {"down 18 +2", "down 66 +2"}},
+       {"down 255 +2", "down 66 +2"}},
       {"Alt+Backspace has no character",
        Key{Qt::Key_Backspace, Qt::AltModifier},
-       {"down 18 +2", "down 8 +2"}},
+       {"down 255 +2", "down 255 +2"}},
       {"AltGr with a letter has its character",
        Key{Qt::Key_At, Qt::GroupSwitchModifier, "@"},
-       {"down 50", "mm press 64", "mm change", "mil change"}},
+       {"down 255", "mm press 64", "mm change", "mil change"}},
       {"keypad decimal",
        Key{Qt::Key_Period, Qt::KeypadModifier, "."},
-       {"down 110", "mm press 46", "mm change", "mil change"}},
+       {"down 255", "mm press 46", "mm change", "mil change"}},
       {"Ctrl+Tab reaches the form",
        Key{Qt::Key_Tab, Qt::ControlModifier},
-       {"down 17 +4", "down 9 +4"}},
+       {"down 255 +4", "down 255 +4"}},
+      {"Escape", Key{Qt::Key_Escape}, {"down 27", "mm press 27"}},
       {"Tab does not", Key{Qt::Key_Tab}, {"mil enter"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Widget(form->Edit_mm)->setFocus();
-    Widget(form->Edit_mm)->setText(Q("2.54"));
-    Widget(form->Edit_mm)->selectAll();
+    Widget(kMm)->setFocus();
+    Widget(kMm)->setText(Q("2.54"));
+    Widget(kMm)->selectAll();
     log.clear();
     Press(row.key);
     EXPECT_EQ(log, row.events);
@@ -312,15 +357,15 @@ TEST_P(WindowTest, KeyRoute) {
 TEST_P(WindowTest, TabAndShiftTabMoveTheFocusAndSelectTheWholeText) {
   struct Row {
     Key key;
-    Edit* to;
+    int to;
     Log events;
   };
   // Shift's own key-down reaches the form; the Tab key does not.
   const Row rows[] = {
-      {Key{Qt::Key_Tab}, form->Edit_mil, {"mil enter"}},
-      {Key{Qt::Key_Tab}, form->Edit_mm, {"mm enter"}},
-      {Key{Qt::Key_Backtab, Qt::ShiftModifier}, form->Edit_mil, {"down 16 +1", "mil enter"}},
-      {Key{Qt::Key_Backtab, Qt::ShiftModifier}, form->Edit_mm, {"down 16 +1", "mm enter"}},
+      {Key{Qt::Key_Tab}, kMil, {"mil enter"}},
+      {Key{Qt::Key_Tab}, kMm, {"mm enter"}},
+      {Key{Qt::Key_Backtab, Qt::ShiftModifier}, kMil, {"down 255 +1", "mil enter"}},
+      {Key{Qt::Key_Backtab, Qt::ShiftModifier}, kMm, {"down 255 +1", "mm enter"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.events.back());
@@ -334,12 +379,12 @@ TEST_P(WindowTest, TabAndShiftTabMoveTheFocusAndSelectTheWholeText) {
 }
 
 TEST_P(WindowTest, EnteringByMouse) {
-  QLineEdit* mil = Widget(form->Edit_mil);
+  QLineEdit* mil = Widget(kMil);
   const QPoint inside(100, 37);
   // A left click puts the caret at the click and selects nothing.
   QTest::mouseClick(mil, Qt::LeftButton, Qt::NoModifier, inside);
-  EXPECT_EQ(Focused(), form->Edit_mil);
-  EXPECT_EQ(form->Edit_mil->SelLength(), 0);
+  EXPECT_EQ(Focused(), kMil);
+  EXPECT_EQ(SelLength(kMil), 0);
   EXPECT_EQ(mil->cursorPosition(), mil->cursorPositionAt(inside));
   EXPECT_EQ(log, (Log{"mm enter", "mil enter"}));
   // A click into the field that has the focus enters nothing.
@@ -351,25 +396,25 @@ TEST_P(WindowTest, EnteringByMouse) {
   // opens; Escape closes only the menu, and its closing enters nothing.
   log.clear();
   QTest::mouseClick(Window()->windowHandle(), Qt::RightButton, Qt::NoModifier,
-                    Widget(form->Edit_mm)->geometry().center());
-  EXPECT_EQ(form->ActiveControl(), form->Edit_mm);
-  EXPECT_TRUE(WhollySelected(form->Edit_mm));
+                    Widget(kMm)->geometry().center());
+  EXPECT_EQ(ActiveField(), kMm);
+  EXPECT_TRUE(WhollySelected(kMm));
   EXPECT_EQ(log, Log{"mm enter"});
   QWidget* menu = QApplication::activePopupWidget();
   ASSERT_NE(menu, nullptr);
   QTest::keyClick(menu, Qt::Key_Escape);
   EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }))
       << "the context menu stayed open";
-  EXPECT_EQ(Focused(), form->Edit_mm);
+  EXPECT_EQ(Focused(), kMm);
   EXPECT_EQ(log, Log{"mm enter"});
-  EXPECT_FALSE(g_application->Terminated());
+  EXPECT_FALSE(EndRequested());
 }
 
 TEST_P(WindowTest, ReactivationEntersNothing) {
   EnterMil();
   Type("3937");
-  EXPECT_EQ(form->Edit_mm->Text(), S("100.00"));
-  Widget(form->Edit_mil)->setSelection(1, 2);
+  EXPECT_EQ(Text(kMm), S("100.00"));
+  Widget(kMil)->setSelection(1, 2);
   log.clear();
 
   // A menu opens and closes: the field gets a new focus-in.
@@ -384,14 +429,14 @@ TEST_P(WindowTest, ReactivationEntersNothing) {
   other.show();
   other.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
-  form->Show();
+  toolkit::testing::Show(form->window());
   ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
 
-  EXPECT_EQ(Focused(), form->Edit_mil);
-  EXPECT_EQ(form->Edit_mil->Text(), "3937");
-  EXPECT_EQ(form->Edit_mm->Text(), S("100.00"));
-  EXPECT_EQ(form->Edit_mil->SelStart(), 1);
-  EXPECT_EQ(form->Edit_mil->SelLength(), 2);
+  EXPECT_EQ(Focused(), kMil);
+  EXPECT_EQ(Text(kMil), "3937");
+  EXPECT_EQ(Text(kMm), S("100.00"));
+  EXPECT_EQ(SelStart(kMil), 1);
+  EXPECT_EQ(SelLength(kMil), 2);
   EXPECT_TRUE(log.empty()) << log.front();
 }
 
@@ -399,23 +444,23 @@ TEST_P(WindowTest, EscapeEndsWithOrWithoutShift) {
   for (const Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
     toolkit::testing::ForgetEndRequest(*g_application);
     Press(Key{Qt::Key_Escape, modifiers});
-    EXPECT_TRUE(g_application->Terminated());
-    EXPECT_EQ(form->Edit_mm->Text(), S("2.54"));
+    EXPECT_TRUE(EndRequested());
+    EXPECT_EQ(Text(kMm), S("2.54"));
   }
 }
 
 TEST_P(WindowTest, ClosingTheMainFormEnds) {
-  form->Close();
-  EXPECT_TRUE(g_application->Terminated());
+  Window()->close();
+  EXPECT_TRUE(EndRequested());
 }
 
 TEST_P(WindowTest, KeyDownCanWithholdTheKeyButNotItsCharacter) {
-  form->OnKeyDown = [](std::uint16_t& key, toolkit::ShiftState) { key = 0; };
-  Widget(form->Edit_mm)->setCursorPosition(0);
+  recorder->on_key_down = [](std::uint16_t& key) { key = 0; };
+  Widget(kMm)->setCursorPosition(0);
   Press(Key{Qt::Key_Delete});
-  EXPECT_EQ(form->Edit_mm->Text(), S("2.54"));
+  EXPECT_EQ(Text(kMm), S("2.54"));
   Press(CharacterKey('7'));
-  EXPECT_EQ(form->Edit_mm->Text(), S("72.54"));
+  EXPECT_EQ(Text(kMm), S("72.54"));
 }
 
 TEST_P(WindowTest, KeyPressReplacesTheCharacter) {
@@ -437,30 +482,30 @@ TEST_P(WindowTest, KeyPressReplacesTheCharacter) {
   QApplication::clipboard()->setText("pasted");
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    form->Edit_mm->SetText("12");
-    Widget(form->Edit_mm)->end(false);
-    form->Edit_mm->OnKeyPress = [&row](char& key) { key = row.replacement; };
+    SetText(kMm, "12");
+    Widget(kMm)->end(false);
+    recorder->on_key_press = [&row](int, char& key) { key = row.replacement; };
     Press(row.key);
-    EXPECT_EQ(form->Edit_mm->Text(), row.text);
+    EXPECT_EQ(Text(kMm), row.text);
   }
 }
 
 TEST_P(WindowTest, InputMethodTextTakesTheCharacterRoute) {
   QInputMethodEvent event;
   event.setCommitString(",");
-  QApplication::sendEvent(Widget(form->Edit_mm), &event);
-  EXPECT_EQ(form->Edit_mm->Text(), S("."));
+  QApplication::sendEvent(Widget(kMm), &event);
+  EXPECT_EQ(Text(kMm), S("."));
   EXPECT_EQ(log, (Log{"mm enter", "mm press 44", "mm change", "mil change"}));
-  EXPECT_EQ(form->Edit_mil->Text(), S(".00"));
+  EXPECT_EQ(Text(kMil), S(".00"));
 }
 
 TEST_P(WindowTest, PasteRaisesOneChangeAndNoCharacters) {
   const QString other_separator = GetParam() == '.' ? "1,5" : "1.5";
   log.clear();
   Paste(other_separator);
-  EXPECT_EQ(form->Edit_mm->Text(), other_separator.toStdString());
-  EXPECT_EQ(form->Edit_mil->Text(), "mm hiba!");
-  EXPECT_EQ(log, (Log{"down 17 +4", "down 86 +4", "mm press 22", "mm change", "mil change"}));
+  EXPECT_EQ(Text(kMm), other_separator.toStdString());
+  EXPECT_EQ(Text(kMil), "mm hiba!");
+  EXPECT_EQ(log, (Log{"down 255 +4", "down 86 +4", "mm press 22", "mm change", "mil change"}));
 }
 
 // Entering a field re-derives the other field from the rounded value and
@@ -471,7 +516,7 @@ TEST_P(WindowTest, UndoBringsBackATextThatAConversionReplaced) {
     const char* name;
     const char* typed_into_mm;
     std::vector<Key> moves;  // after typing, before the undo
-    Edit* TForm1::*undone_in;
+    int undone_in;
     const char* before_mm;  // both texts just before the undo
     const char* before_mil;
     const char* mm;  // and after it
@@ -483,7 +528,7 @@ TEST_P(WindowTest, UndoBringsBackATextThatAConversionReplaced) {
       {"millimetres that entering the mil field rounded",
        "0.001",
        {tab, back_tab},
-       &TForm1::Edit_mm,
+       kMm,
        ".00",
        ".00",
        "0.001",
@@ -491,38 +536,38 @@ TEST_P(WindowTest, UndoBringsBackATextThatAConversionReplaced) {
       {"the mil text before the last conversion",
        "10",
        {tab},
-       &TForm1::Edit_mil,
+       kMil,
        "10.00",
        "393.70",
        "1.00",
        "39.37"},
   };
-  const std::pair<const char*, std::function<void(Edit*)>> ways[] = {
+  const std::pair<const char*, std::function<void(int)>> ways[] = {
       {"Ctrl+Z",
-       [&](Edit*) {
+       [&](int) {
          Press(Key{Qt::Key_Z, Qt::ControlModifier});
        }},
-      {"the context menu", [&](Edit* edit) { ChooseFromContextMenu(edit, "&Undo"); }},
+      {"the context menu", [&](int edit) { ChooseFromContextMenu(edit, "&Undo"); }},
   };
   for (const auto& [way, undo] : ways) {
     for (const Row& row : rows) {
       SCOPED_TRACE(std::string(way) + ", " + row.name);
-      Widget(form->Edit_mm)->setFocus();
-      Widget(form->Edit_mm)->selectAll();
+      Widget(kMm)->setFocus();
+      Widget(kMm)->selectAll();
       Type(S(row.typed_into_mm));
       for (const Key& key : row.moves) Press(key);
-      Edit* undone = form->*row.undone_in;
+      const int undone = row.undone_in;
       ASSERT_EQ(Focused(), undone);
-      EXPECT_EQ(form->Edit_mm->Text(), S(row.before_mm));
-      EXPECT_EQ(form->Edit_mil->Text(), S(row.before_mil));
+      EXPECT_EQ(Text(kMm), S(row.before_mm));
+      EXPECT_EQ(Text(kMil), S(row.before_mil));
       log.clear();
       undo(undone);
-      EXPECT_EQ(form->Edit_mm->Text(), S(row.mm));
-      EXPECT_EQ(form->Edit_mil->Text(), S(row.mil));
+      EXPECT_EQ(Text(kMm), S(row.mm));
+      EXPECT_EQ(Text(kMil), S(row.mil));
       // The restored text raises one change and no character event, and the
       // conversion that follows replaces the other field once.
-      const std::string field = undone == form->Edit_mm ? "mm" : "mil";
-      const std::string other = undone == form->Edit_mm ? "mil" : "mm";
+      const std::string field = undone == kMm ? "mm" : "mil";
+      const std::string other = undone == kMm ? "mil" : "mm";
       EXPECT_EQ(std::count(log.begin(), log.end(), field + " change"), 1);
       EXPECT_EQ(std::count(log.begin(), log.end(), other + " change"), 1);
       EXPECT_EQ(std::count_if(log.begin(), log.end(),
@@ -552,10 +597,10 @@ TEST_P(WindowTest, APasteOrADropTakesTheTextUpToItsFirstLineBreakOrNul) {
       {"a line break first", "\n2.54", ""},
       {"one line", "2.54", "2.54"},
   };
-  QLineEdit* mm = Widget(form->Edit_mm);
+  QLineEdit* mm = Widget(kMm);
   const auto context_menu_paste = [&](const QString& text) {
     QApplication::clipboard()->setText(text);
-    ChooseFromContextMenu(form->Edit_mm, "&Paste");
+    ChooseFromContextMenu(kMm, "&Paste");
   };
   const auto drop = [&](const QString& text) {
     QMimeData data;
@@ -583,7 +628,7 @@ TEST_P(WindowTest, APasteOrADropTakesTheTextUpToItsFirstLineBreakOrNul) {
       SCOPED_TRACE(std::string(way) + ", " + row.name);
       mm->selectAll();
       Press(Key{Qt::Key_Delete});
-      ASSERT_EQ(form->Edit_mm->Text(), "");
+      ASSERT_EQ(Text(kMm), "");
       log.clear();
       offer(row.offered);
       EXPECT_EQ(mm->text(), row.taken);
@@ -598,8 +643,8 @@ TEST_P(WindowTest, APasteOrADropTakesTheTextUpToItsFirstLineBreakOrNul) {
 // tooltip follows every change of the text, whether typed or set by a
 // conversion, and of the field's font and size.
 TEST_P(WindowTest, ATooltipShowsAWholeTextThatIsWiderThanTheField) {
-  QLineEdit* mm = Widget(form->Edit_mm);
-  QLineEdit* mil = Widget(form->Edit_mil);
+  QLineEdit* mm = Widget(kMm);
+  QLineEdit* mil = Widget(kMil);
   // What a tooltip shows, as plain text.
   const auto shown = [](QLineEdit* widget) {
     const QString tip = widget->toolTip();
@@ -620,12 +665,12 @@ TEST_P(WindowTest, ATooltipShowsAWholeTextThatIsWiderThanTheField) {
 
   // 1e20 mm in mils: the conversion's text has its exponent out of sight.
   Type("1e20");
-  ASSERT_TRUE(wider(mil)) << form->Edit_mil->Text();
-  EXPECT_EQ(shown(mil), form->Edit_mil->Text());
+  ASSERT_TRUE(wider(mil)) << Text(kMil);
+  EXPECT_EQ(shown(mil), Text(kMil));
   EXPECT_EQ(shown(mm), "");
   for (int i = 0; i < 3; ++i) Press(Key{Qt::Key_Backspace});
-  ASSERT_EQ(form->Edit_mm->Text(), "1");
-  ASSERT_TRUE(narrower(mil)) << form->Edit_mil->Text();
+  ASSERT_EQ(Text(kMm), "1");
+  ASSERT_TRUE(narrower(mil)) << Text(kMil);
   EXPECT_EQ(shown(mil), "");
 
   // Typed by the user, then deleted again.
@@ -638,7 +683,7 @@ TEST_P(WindowTest, ATooltipShowsAWholeTextThatIsWiderThanTheField) {
 
   // Markup is shown as it was typed.
   const std::string markup = "<b>" + std::string(30, '9') + "</b>";
-  form->Edit_mil->SetText(markup);
+  SetText(kMil, markup);
   EXPECT_EQ(shown(mil), markup);
 
   // A smaller font or a wider field makes a text fit; back, it does not.
@@ -657,39 +702,38 @@ TEST_P(WindowTest, ATooltipShowsAWholeTextThatIsWiderThanTheField) {
 }
 
 TEST_P(WindowTest, SetTextWithTheSameTextDoesNothing) {
-  QLineEdit* mm = Widget(form->Edit_mm);
+  QLineEdit* mm = Widget(kMm);
   Type("25");
   mm->setSelection(1, 1);
   log.clear();
-  form->Edit_mm->SetText("25");
+  SetText(kMm, "25");
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(mm->selectionStart(), 1);
   EXPECT_EQ(mm->selectionLength(), 1);
   EXPECT_TRUE(mm->isUndoAvailable());
   // Case matters.
-  form->Edit_mil->SetText("MM HIBA!");
+  SetText(kMil, "MM HIBA!");
   log.clear();
-  form->Edit_mil->SetText("mm hiba!");
+  SetText(kMil, "mm hiba!");
   EXPECT_EQ(log, Log{"mil change"});
 }
 
 TEST_P(WindowTest, SetTextRunsOnChangeOnceInsideTheCall) {
   std::string text_seen;
-  form->Edit_mil->OnChange = [&] {
-    log.push_back("mil change");
-    text_seen = form->Edit_mil->Text();
+  recorder->on_change = [&](int field) {
+    if (field == kMil) text_seen = Text(kMil);
   };
   log.clear();
   log.push_back("set");
-  form->Edit_mil->SetText("9");
+  SetText(kMil, "9");
   log.push_back("returned");
   EXPECT_EQ(log, (Log{"set", "mil change", "returned"}));
   EXPECT_EQ(text_seen, "9");
 
   // An unfocused field shows the beginning of a long text.
   const std::string long_text(1000, '7');
-  form->Edit_mil->SetText(long_text);
-  EXPECT_EQ(Widget(form->Edit_mil)->cursorPosition(), 0);
+  SetText(kMil, long_text);
+  EXPECT_EQ(Widget(kMil)->cursorPosition(), 0);
 }
 
 TEST_P(WindowTest, LongAndBadPastesLeaveBothFieldsWorking) {
@@ -709,18 +753,18 @@ TEST_P(WindowTest, LongAndBadPastesLeaveBothFieldsWorking) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    Widget(form->Edit_mm)->setFocus();
-    Widget(form->Edit_mm)->selectAll();
+    Widget(kMm)->setFocus();
+    Widget(kMm)->selectAll();
     Paste(row.text);
-    EXPECT_EQ(Widget(form->Edit_mm)->text().size(), row.text.size());  // nothing cut off
-    EXPECT_EQ(form->Edit_mil->Text(), "mm hiba!");
+    EXPECT_EQ(Widget(kMm)->text().size(), row.text.size());  // nothing cut off
+    EXPECT_EQ(Text(kMil), "mm hiba!");
     // Both fields stay editable.
     EnterMil();
     Type("100");
-    EXPECT_EQ(form->Edit_mm->Text(), S("2.54"));
+    EXPECT_EQ(Text(kMm), S("2.54"));
     Press(Key{Qt::Key_Backtab, Qt::ShiftModifier});
     Type("1");
-    EXPECT_EQ(form->Edit_mil->Text(), S("39.37"));
+    EXPECT_EQ(Text(kMil), S("39.37"));
   }
 }
 
@@ -734,7 +778,10 @@ TEST_P(WindowTest, FailureInAHandlerShowsTheErrorBoxAndGoesOn) {
       {[] { throw 42; }, "An unexpected failure occurred."},
   };
   for (const Row& row : rows) {
-    form->Edit_mm->OnChange = row.fail;
+    recorder->on_change = [&](int field) {
+      if (field == kMm) row.fail();
+      form->Changed(field);
+    };
     // Reads and closes the box once it is up; the timer runs only in the
     // box's own loop. Another window that stays up past the deadline is
     // closed, and the test fails instead of waiting for its time-out.
@@ -766,47 +813,47 @@ TEST_P(WindowTest, FailureInAHandlerShowsTheErrorBoxAndGoesOn) {
     Type("5");
     watcher.stop();
     ASSERT_TRUE(box_seen) << "no error box";
-    EXPECT_EQ(title.toStdString(), g_application->Title());
+    EXPECT_EQ(title.toStdString(),
+              toolkit::ApplicationTitle(QCoreApplication::applicationFilePath().toStdString()));
     EXPECT_EQ(text, row.text);
     EXPECT_EQ(icon, QMessageBox::Critical);
     // The text stays as it was at the failure, and the next event is served.
-    EXPECT_EQ(form->Edit_mm->Text(), "5");
-    form->Edit_mm->OnChange = [this] { form->Edit_mmChange(); };
+    EXPECT_EQ(Text(kMm), "5");
+    recorder->on_change = nullptr;
     Type("0");
-    EXPECT_EQ(form->Edit_mil->Text(), S("1968.50"));
-    Widget(form->Edit_mm)->selectAll();
+    EXPECT_EQ(Text(kMil), S("1968.50"));
+    Widget(kMm)->selectAll();
   }
 }
 
 TEST_P(WindowTest, LayoutAt96PixelsPerInch) {
   ASSERT_EQ(toolkit::ScreenPixelsPerInch(), 96);
-  EXPECT_EQ(form->ClientWidth(), 362);
-  EXPECT_EQ(form->ClientHeight(), 163);
+  EXPECT_EQ(Window()->width(), 362);
+  EXPECT_EQ(Window()->height(), 163);
   EXPECT_EQ(Window()->minimumSize(), Window()->maximumSize());  // not resizable
-  EXPECT_EQ(form->Caption().substr(0, 13), "mm <-> mil   ");
+  EXPECT_EQ(Window()->windowTitle().toStdString().substr(0, 13), "mm <-> mil   ");
   const Qt::WindowFlags flags = Window()->windowFlags();
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-  EXPECT_EQ(form->Edit_mm->BoundsRect(), (toolkit::Bounds{8, 8, 285, 75}));
-  EXPECT_EQ(form->Edit_mil->BoundsRect(), (toolkit::Bounds{8, 84, 285, 75}));
+  EXPECT_EQ(Widget(kMm)->geometry(), QRect(8, 8, 285, 75));
+  EXPECT_EQ(Widget(kMil)->geometry(), QRect(8, 84, 285, 75));
   // The labels fit their text in the substitute font, near 54 x 37 and
   // 41 x 37.
   struct Row {
-    toolkit::Label* label;
-    toolkit::Bounds near;
+    int label;
+    QRect near;
   };
-  for (const Row& row :
-       {Row{form->Label1, {300, 28, 54, 37}}, Row{form->Label2, {300, 92, 41, 37}}}) {
-    const toolkit::Bounds bounds = row.label->BoundsRect();
-    EXPECT_EQ(bounds.Left, row.near.Left);
-    EXPECT_EQ(bounds.Top, row.near.Top);
-    EXPECT_NEAR(bounds.Width, row.near.Width, 2);
-    EXPECT_NEAR(bounds.Height, row.near.Height, 2);
+  for (const Row& row : {Row{0, {300, 28, 54, 37}}, Row{1, {300, 92, 41, 37}}}) {
+    const QRect bounds = toolkit::testing::LabelWidget(form->window(), row.label)->geometry();
+    EXPECT_EQ(bounds.x(), row.near.x());
+    EXPECT_EQ(bounds.y(), row.near.y());
+    EXPECT_NEAR(bounds.width(), row.near.width(), 2);
+    EXPECT_NEAR(bounds.height(), row.near.height(), 2);
   }
   // The 64-pixel text fits the field: "100.00" is narrower than the field.
   // Arial, or its metric twin Liberation Sans where the system has no Arial;
   // the face drawn is the one asked for, not a fallback.
-  QLineEdit* mil = Widget(form->Edit_mil);
+  QLineEdit* mil = Widget(kMil);
   const QString family = mil->font().family();
   EXPECT_TRUE(family == "Arial" || family == "Liberation Sans") << family.toStdString();
   EXPECT_EQ(QFontInfo(mil->font()).family(), family);
@@ -814,7 +861,7 @@ TEST_P(WindowTest, LayoutAt96PixelsPerInch) {
   EXPECT_LT(mil->fontMetrics().horizontalAdvance("100.00"), 285 - 8);
   EXPECT_EQ(mil->palette().color(QPalette::Base), QColor(192, 192, 192));
   EXPECT_EQ(mil->palette().color(QPalette::Text), QColor(0, 0, 255));
-  EXPECT_EQ(Widget(form->Edit_mm)->palette().color(QPalette::Text), QColor(0, 128, 0));
+  EXPECT_EQ(Widget(kMm)->palette().color(QPalette::Text), QColor(0, 128, 0));
 }
 
 // True when the image has a pixel of exactly that colour.
@@ -863,12 +910,12 @@ TEST_P(WindowTest, SystemColorsFollowAChangeOfTheApplicationsPalette) {
     EXPECT_EQ(Window()->palette().color(QPalette::Window), row.face);
     // Drawn: a spot of the face below the labels, and the labels' text.
     EXPECT_EQ(Window()->grab().toImage().pixelColor(320, 150), row.face);
-    for (toolkit::Label* label : {form->Label1, form->Label2}) {
-      QLabel* widget = toolkit::testing::WidgetOf(*label);
+    for (int label : {0, 1}) {
+      QLabel* widget = toolkit::testing::LabelWidget(form->window(), label);
       EXPECT_EQ(widget->palette().color(QPalette::WindowText), row.text);
-      EXPECT_TRUE(Shows(widget->grab().toImage(), row.text)) << label->Caption();
+      EXPECT_TRUE(Shows(widget->grab().toImage(), row.text)) << widget->text().toStdString();
     }
-    QLineEdit* mil = Widget(form->Edit_mil);
+    QLineEdit* mil = Widget(kMil);
     EXPECT_EQ(mil->palette().color(QPalette::Base), QColor(192, 192, 192));
     EXPECT_EQ(mil->palette().color(QPalette::Text), QColor(0, 0, 255));
   }
@@ -880,9 +927,9 @@ TEST_P(WindowTest, SystemColorsFollowAChangeOfTheApplicationsPalette) {
 // plays no part.
 TEST(Locale, SeparatorFromTheUserLocaleAndTheProcessLocaleIgnored) {
   ASSERT_STREQ(nl_langinfo(RADIXCHAR), ",");
-  TForm1& form = g_application->CreateForm<TForm1>();
+  TForm1 form(*g_application);
   EXPECT_EQ(form.DecimalSeparator(), ',');
-  EXPECT_EQ(form.Edit_mm->Text(), "2,54");
+  EXPECT_EQ(form.window().Text(kMm), "2,54");
 
   setenv("LC_ALL", "C", 1);
   EXPECT_EQ(form.DecimalSeparator(), ',');  // read on the notice only
@@ -890,10 +937,9 @@ TEST(Locale, SeparatorFromTheUserLocaleAndTheProcessLocaleIgnored) {
   QApplication::sendEvent(QApplication::instance(), &notice);
   setenv("LC_ALL", kCommaLocale, 1);
   EXPECT_EQ(form.DecimalSeparator(), '.');
-  EXPECT_EQ(form.Edit_mm->Text(), "2,54");
-  EXPECT_EQ(form.Edit_mil->Text(), "100,00");
+  EXPECT_EQ(form.window().Text(kMm), "2,54");
+  EXPECT_EQ(form.window().Text(kMil), "100,00");
   ASSERT_STREQ(nl_langinfo(RADIXCHAR), ",");
-  g_application->FreeForm(form);
 }
 
 TEST(CommandLine, QtOptionsAreNotRead) {
@@ -919,7 +965,6 @@ int main(int argc, char** argv) {
   char platform[] = "no-such-platform";
   char* arguments[] = {argv[0], reverse, title_option, title, platform_option, platform, nullptr};
   toolkit::Application application(6, arguments);
-  application.Initialize();
   g_application = &application;
   return RUN_ALL_TESTS();
 }

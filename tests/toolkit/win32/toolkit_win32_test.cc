@@ -20,65 +20,134 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "toolkit/toolkit.h"
+#include "toolkit/rules.h"
+#include "toolkit/window.h"
 
 namespace {
-
-using toolkit::Edit;
 
 int g_argc = 0;
 char** g_argv = nullptr;
 toolkit::Application* g_application = nullptr;  // the running test's
 
-// Two fields, tab order 0 and 1, and the events they deliver.
-class TwoFields : public toolkit::Form {
+class TwoFields;
+
+// One field of the window, with the handlers that the tests put in.
+struct Edit {
+  TwoFields* form;
+  int index;
+  std::function<void()> OnChange;
+  std::function<void()> OnEnter;
+  std::function<void(char&)> OnKeyPress;
+
+  std::string Text() const;
+  void SetText(std::string_view text);
+  HWND Handle() const;
+  bool Focused() const { return Handle() != nullptr && GetFocus() == Handle(); }
+  // The selection in characters of the text.
+  int SelStart() const { return Selection().first; }
+  int SelLength() const { return Selection().second - Selection().first; }
+  std::pair<int, int> Selection() const {
+    DWORD start = 0, end = 0;
+    SendMessageA(Handle(), EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    return {static_cast<int>(start), static_cast<int>(end)};
+  }
+};
+
+const toolkit::Font kWindowFont{"MS Sans Serif", -11, toolkit::Charset::Default,
+                                toolkit::clWindowText};
+const toolkit::Font kFieldFont{"Arial", -16, toolkit::Charset::EastEurope,
+                               toolkit::Color::Rgb(0, 128, 0)};
+const toolkit::Font kLabelFont{"MS Sans Serif", -11, toolkit::Charset::Default,
+                               toolkit::clWindowText};
+const toolkit::Color kSilver = toolkit::Color::Rgb(192, 192, 192);
+
+// Two fields and the events they deliver.
+class TwoFields final : public toolkit::WindowEvents {
  public:
-  explicit TwoFields(toolkit::Application& owner) : Form(owner) {
-    const toolkit::Font window_font{"MS Sans Serif", -11, toolkit::Charset::Default,
-                                    toolkit::clWindowText};
-    SetProperties({.Left = 100,
-                   .Top = 100,
-                   .ClientWidth = 300,
-                   .ClientHeight = 100,
-                   .Border = toolkit::BorderStyle::bsDialog,
-                   .BorderIcons = toolkit::biSystemMenu,
-                   .Caption = "toolkit test",
-                   .BackgroundColor = toolkit::clBtnFace,
-                   .WindowFont = window_font,
-                   .KeyPreview = true,
-                   .PixelsPerInch = 96,
-                   .TextHeight = 13});
-    const toolkit::Font field_font{"Arial", -16, toolkit::Charset::EastEurope, toolkit::clGreen};
-    first = &AddEdit({{8, 8, 200, 30}, field_font, toolkit::clSilver, 0, false});
-    second = &AddEdit({{8, 50, 200, 30}, field_font, toolkit::clSilver, 1, false});
+  explicit TwoFields(toolkit::Application& application)
+      : window(application,
+               {.Left = 100,
+                .Top = 100,
+                .ClientWidth = 300,
+                .ClientHeight = 100,
+                .Caption = "toolkit test",
+                .BackgroundColor = toolkit::clBtnFace,
+                .WindowFont = kWindowFont,
+                .PixelsPerInch = 96,
+                .TextHeight = 13,
+                .Labels = {{220, 8, 0, 0, kLabelFont, "one"}, {220, 50, 0, 0, kLabelFont, "two"}},
+                .Fields = {{{8, 8, 200, 30}, kFieldFont, kSilver},
+                           {{8, 50, 200, 30}, kFieldFont, kSilver}}},
+               *this) {
     for (Edit* edit : {first, second}) {
       edit->OnChange = [this, edit] { log.push_back(Name(edit) + " change " + edit->Text()); };
       edit->OnEnter = [this, edit] { log.push_back(Name(edit) + " enter"); };
     }
-    OnKeyDown = [this](std::uint16_t& key, toolkit::ShiftState) {
-      log.push_back("key down " + std::to_string(key));
-      if (key == withheld_key) key = 0;
-    };
+  }
+
+  void KeyDown(std::uint16_t& key, toolkit::ShiftState shift) override {
+    if (OnKeyDown) {
+      OnKeyDown(key, shift);
+      return;
+    }
+    log.push_back("key down " + std::to_string(key));
+    if (key == withheld_key) key = 0;
+  }
+  void KeyPress(int field, char& key) override {
+    if (fields_[field].OnKeyPress) fields_[field].OnKeyPress(key);
+  }
+  void Changed(int field) override {
+    if (fields_[field].OnChange) fields_[field].OnChange();
+  }
+  void Entered(int field) override {
+    if (fields_[field].OnEnter) fields_[field].OnEnter();
+  }
+  void RegionalSettingsChanged() override {
+    if (OnRegionalSettingsChange) OnRegionalSettingsChange();
   }
 
   std::string Name(const Edit* edit) const { return edit == first ? "first" : "second"; }
-  HWND Window(const Edit* edit) { return toolkit::testing::WindowOf(*edit); }
+  HWND Window(const Edit* edit) { return edit->Handle(); }
+  void Show() { toolkit::testing::Show(window); }
 
-  Edit* first;
-  Edit* second;
+ private:
+  Edit fields_[2] = {{this, 0, {}, {}, {}}, {this, 1, {}, {}, {}}};
+
+ public:
+  Edit* first = &fields_[0];
+  Edit* second = &fields_[1];
+  std::function<void(std::uint16_t&, toolkit::ShiftState)> OnKeyDown;
+  std::function<void()> OnRegionalSettingsChange;
   std::vector<std::string> log;
   std::uint16_t withheld_key = 0;
+  toolkit::Window window;
 };
+
+std::string Edit::Text() const { return form->window.Text(index); }
+void Edit::SetText(std::string_view text) { form->window.SetText(index, text); }
+HWND Edit::Handle() const { return toolkit::testing::FieldWindow(form->window, index); }
+
+bool EndRequested() { return toolkit::testing::EndRequested(*g_application); }
+
+// The title of the error box: the program file's name.
+std::string ProgramTitle() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return toolkit::ApplicationTitle(path);
+}
 
 // Delivers the waiting events until done() holds, for at most five seconds.
 bool PumpUntil(const std::function<bool()>& done) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
-    g_application->ProcessMessages();
+    toolkit::testing::ProcessMessages();
     Sleep(10);
   }
   return true;
@@ -89,11 +158,12 @@ class ToolkitWin32 : public testing::Test {
   void SetUp() override {
     application_ = std::make_unique<toolkit::Application>(g_argc, g_argv);
     g_application = application_.get();
-    application_->Initialize();
-    form = &g_application->CreateForm<TwoFields>();
+    form_ = std::make_unique<TwoFields>(*g_application);
+    form = form_.get();
   }
   void TearDown() override {
-    application_.reset();  // with its forms
+    form_.reset();
+    application_.reset();
     g_application = nullptr;
     // An end request that no loop took would end the next test's loop.
     MSG message;
@@ -101,7 +171,7 @@ class ToolkitWin32 : public testing::Test {
     }
   }
 
-  // Shows the form and waits for its first activation.
+  // Shows the window and waits for its first activation.
   void ShowAndActivate() {
     form->Show();
     ASSERT_TRUE(PumpUntil([&] { return form->first->Focused(); })) << "never activated";
@@ -111,6 +181,7 @@ class ToolkitWin32 : public testing::Test {
 
  private:
   std::unique_ptr<toolkit::Application> application_;
+  std::unique_ptr<TwoFields> form_;
 };
 
 TEST_F(ToolkitWin32, SetTextRunsOnChangeOnceInsideTheCallAndOnlyForADifferentText) {
@@ -215,8 +286,8 @@ TEST_F(ToolkitWin32, SetTextShowsTheBeginningOfALongText) {
 
 // What the field's tooltip shows: nothing unless the field is its tool.
 std::wstring ToolTipText(const Edit& edit) {
-  HWND tooltip = toolkit::testing::ToolTipOf(edit);
-  HWND field = toolkit::testing::WindowOf(edit);
+  HWND tooltip = toolkit::testing::ToolTipOf(edit.form->window, edit.index);
+  HWND field = edit.Handle();
   if (tooltip == nullptr || SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0) == 0) return L"";
   std::wstring text(4096, L'\0');
   TOOLINFOW tool{};
@@ -378,12 +449,12 @@ TEST_F(ToolkitWin32, TabMovesTheFocusWithoutKeyEventsAndSelectsTheWholeText) {
   EXPECT_EQ(form->log, (std::vector<std::string>{"second enter"}));
   EXPECT_EQ(form->second->SelStart(), 0);
   EXPECT_EQ(form->second->SelLength(), 6);
-  EXPECT_EQ(form->ActiveControl(), form->second);
+  EXPECT_EQ(toolkit::testing::ActiveField(form->window), 1);
 
   // Giving the focus back to the field that has it enters nothing.
   form->log.clear();
   SetFocus(form->Window(form->second));
-  g_application->ProcessMessages();
+  toolkit::testing::ProcessMessages();
   EXPECT_TRUE(form->log.empty());
 }
 
@@ -394,7 +465,7 @@ TEST_F(ToolkitWin32, ActivatingTheWindowAgainEntersNoField) {
                                100, 50, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   SetForegroundWindow(other);
   ASSERT_TRUE(PumpUntil([&] { return !form->first->Focused(); }));
-  SetForegroundWindow(toolkit::testing::WindowOf(*form));
+  SetForegroundWindow(toolkit::testing::WindowOf(form->window));
   ASSERT_TRUE(PumpUntil([&] { return form->first->Focused(); }));
   DestroyWindow(other);
   EXPECT_EQ(form->log, (std::vector<std::string>{"first enter"}));
@@ -448,11 +519,11 @@ TEST_F(ToolkitWin32, AFailureEscapingAHandlerIsShownInTheErrorBoxAndEventsGoOn) 
     SCOPED_TRACE(row.message);
     form->first->OnChange = [&] { throw std::runtime_error(row.message); };
     ErrorBoxReader reader;
-    std::thread watcher([&] { reader.Run(g_application->Title()); });
+    std::thread watcher([&] { reader.Run(ProgramTitle()); });
     form->first->SetText(std::string("text ") + row.message);
     watcher.join();
     EXPECT_TRUE(reader.found);
-    EXPECT_EQ(reader.title, g_application->Title());
+    EXPECT_EQ(reader.title, ProgramTitle());
     EXPECT_EQ(reader.text, row.shown);
     // The text was set, and events are delivered on.
     EXPECT_EQ(form->first->Text(), std::string("text ") + row.message);
@@ -468,7 +539,7 @@ TEST_F(ToolkitWin32, AFailureEscapingAHandlerIsShownInTheErrorBoxAndEventsGoOn) 
 // is drawn again without being asked to.
 TEST_F(ToolkitWin32, TheFaceFollowsAChangeOfTheSystemColours) {
   ShowAndActivate();
-  HWND window = toolkit::testing::WindowOf(*form);
+  HWND window = toolkit::testing::WindowOf(form->window);
   const int face_index = COLOR_BTNFACE;
   const COLORREF start = GetSysColor(face_index);
   struct RestoreAtEnd {
@@ -501,23 +572,22 @@ void SetUserDecimalSymbol(const char* symbol) {
 TEST_F(ToolkitWin32, RegionalSettingsNoticesArePassedOnWithTheNewSymbol) {
   HWND application_window = toolkit::testing::WindowOf(*g_application);
   std::vector<std::string> seen;
-  g_application->OnRegionalSettingsChange = [&] { seen.push_back(toolkit::UserDecimalSymbol()); };
+  form->OnRegionalSettingsChange = [&] { seen.push_back(toolkit::UserDecimalSymbol()); };
 
   SetUserDecimalSymbol(",");
   SendMessageA(application_window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("intl"));
   SetUserDecimalSymbol(".");
   SendMessageA(application_window, RegisterWindowMessageA("TaskbarCreated"), 0, 0);
-  g_application->OnRegionalSettingsChange = nullptr;
+  form->OnRegionalSettingsChange = nullptr;
   EXPECT_EQ(seen, (std::vector<std::string>{",", "."}));
 }
 
 TEST_F(ToolkitWin32, TheRequestingHandlerRunsToItsEndAndNothingRunsAfterTheLoop) {
-  ASSERT_EQ(g_application->MainForm(), form);
   bool handler_finished = false;
   form->OnKeyDown = [&](std::uint16_t& key, toolkit::ShiftState) {
     if (key != VK_ESCAPE) return;
     g_application->Terminate();
-    EXPECT_TRUE(g_application->Terminated());
+    EXPECT_TRUE(EndRequested());
     handler_finished = true;
   };
   form->first->OnEnter = [&] {
@@ -526,13 +596,12 @@ TEST_F(ToolkitWin32, TheRequestingHandlerRunsToItsEndAndNothingRunsAfterTheLoop)
   };
   std::vector<std::string> after;
   form->first->OnChange = [&] {
-    if (g_application->Terminated()) after.push_back("change");
+    if (EndRequested()) after.push_back("change");
   };
   EXPECT_EQ(g_application->Run(), 0);
   EXPECT_TRUE(handler_finished);
-  EXPECT_TRUE(g_application->HandlersClosed());
+  EXPECT_TRUE(toolkit::testing::HandlersClosed(*g_application));
   EXPECT_TRUE(after.empty());
-  EXPECT_EQ(g_application->MainForm(), nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,164 @@
+// The window on Qt 6: the top-level widget with its dialog frame, the labels
+// and the fields made from the description, and what assistive technology
+// (screen readers, through AT-SPI) reads of them.
+#include <xcb/xproto.h>
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QPalette>
+#include <QScreen>
+#include <QStyle>
+
+#include "toolkit/qt/qt_backend.h"
+
+namespace toolkit {
+namespace qt {
+namespace {
+
+// Qt presents a plain top-level QWidget as a "filler" without a role of its
+// own; the window is a dialog (its frame is one), named by its caption.
+QAccessibleInterface* FormAccessible(const QString& /*class_name*/, QObject* object) {
+  auto* form = dynamic_cast<FormWidget*>(object);
+  if (form == nullptr) return nullptr;
+  return new QAccessibleWidget(form, QAccessible::Dialog);
+}
+
+QLabel* MakeLabel(const LabelDescription& description, QWidget* parent) {
+  auto* label = new QLabel(parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setWordWrap(false);
+  label->setMargin(0);
+  label->setIndent(0);
+  label->setFocusPolicy(Qt::NoFocus);
+  label->setFont(ToQFont(description.LabelFont));
+  FollowColors(*label, {{QPalette::WindowText, description.LabelFont.FontColor}});
+  label->setText(QString::fromUtf8(description.Caption));
+  // The label takes exactly the size of its caption.
+  const TextExtent extent = MeasureText(description.LabelFont, description.Caption);
+  label->setGeometry(description.Left, description.Top, extent.Width, extent.Height);
+  return label;
+}
+
+void StyleField(EditWidget& field, const FieldDescription& description, QStyle* style) {
+  if (style != nullptr) field.setStyle(style);
+  field.setFrame(true);
+  field.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  field.setFont(ToQFont(description.EditFont));
+  QPalette palette = field.palette();
+  const QColor background = ToQColor(description.BackgroundColor);
+  const QColor text = ToQColor(description.EditFont.FontColor);
+  palette.setColor(QPalette::Base, background);
+  palette.setColor(QPalette::Text, text);
+  // The selection shows only while the window is active: Qt keeps it when
+  // the window loses the activation, and drawn in the inactive colours below
+  // it cannot be seen.
+  palette.setColor(QPalette::Inactive, QPalette::Highlight, background);
+  palette.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
+  field.setPalette(palette);
+  const Bounds& bounds = description.BoundsRect;
+  field.setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+}
+
+}  // namespace
+
+void FormWidget::closeEvent(QCloseEvent* event) {
+  // There is no close query: closing the window ends the application, as
+  // Escape does.
+  event->accept();
+  rules_.Closed();
+}
+
+bool FormWidget::nativeEvent(const QByteArray& event_type, void* message, qintptr* result) {
+  // A window destroyed by another X client (XDestroyWindow, as xdotool's
+  // windowclose does) is gone without a close request, and Qt goes on as
+  // though it were shown. The window is then closed, so that its loss ends
+  // the program in order. Qt's own destruction of the window comes after the
+  // window has left Qt's dispatch, so it never arrives here.
+  if (event_type == "xcb_generic_event_t") {
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    // The X server's own notice only: one sent by a client has the top
+    // bit set.
+    if (event->response_type == XCB_DESTROY_NOTIFY) {
+      const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+      if (destroyed->window == effectiveWinId()) rules_.Closed();
+    }
+  }
+  return QWidget::nativeEvent(event_type, message, result);
+}
+
+}  // namespace qt
+
+Window::Impl::Impl(Application::Impl& application, const WindowDescription& description,
+                   WindowEvents& events)
+    : WindowRules(application, events), form(std::make_unique<qt::FormWidget>(*this)) {
+  static const bool roles_installed = [] {
+    QAccessible::installFactory(qt::FormAccessible);
+    return true;
+  }();
+  (void)roles_installed;
+
+  // A dialog frame with a close button: no minimise or maximise button, no
+  // icon in the caption bar (the system menu decoration is left out), and it
+  // cannot be resized.
+  form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowCloseButtonHint);
+  form->setFixedSize(description.ClientWidth, description.ClientHeight);
+  form->setWindowTitle(QString::fromUtf8(description.Caption));
+  qt::FollowColors(*form, {{QPalette::Window, description.BackgroundColor},
+                           {QPalette::WindowText, description.WindowFont.FontColor}});
+  form->setFont(qt::ToQFont(description.WindowFont));
+  // The position is the frame's outer corner, not the client area's, in the
+  // screen's own pixels: where Qt scales the layout by itself (a device pixel
+  // ratio above 1), it would scale the position too.
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const qreal ratio = screen != nullptr ? screen->devicePixelRatio() : 1.0;
+  form->move(qRound(description.Left / ratio), qRound(description.Top / ratio));
+
+  for (int i = 0; i < 2; ++i) {
+    labels[i] = qt::MakeLabel(description.Labels[i], form.get());
+    fields[i] = new qt::EditWidget(*this, i, form.get());
+    qt::StyleField(*fields[i], description.Fields[i], application.field_style.get());
+    // A label's buddy is the field it names: Qt reads the field's name from
+    // the label's text and reports the labelled-by relation, both ways.
+    labels[i]->setBuddy(fields[i]);
+  }
+  // Tab and Shift+Tab go from field 0 to field 1 and back; Qt's focus chain
+  // wraps around at either end.
+  QWidget::setTabOrder(fields[0], fields[1]);
+}
+
+Window::Impl::~Impl() {
+  // Destroying the widgets moves and clears the focus: nothing of that may
+  // reach a handler.
+  Close();
+  form.reset();
+}
+
+void Window::Impl::SelectAll(int field) { fields[field]->selectAll(); }
+
+void Window::Impl::Show() {
+  form->show();
+  form->raise();
+  form->activateWindow();
+}
+
+Window::Window(Application& application, const WindowDescription& description, WindowEvents& events)
+    : impl_(std::make_unique<Impl>(ImplOf(application), description, events)) {}
+
+Window::~Window() = default;
+
+std::string Window::Text(int field) const { return impl_->fields[field]->text().toStdString(); }
+
+void Window::SetText(int field, std::string_view text) {
+  const QString value = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  qt::EditWidget& widget = *impl_->fields[field];
+  // QLineEdit::setText with the same text would still clear the selection,
+  // move the caret and drop the undo history.
+  if (value == widget.text()) return;
+  widget.ReplaceText(value);
+}
+
+}  // namespace toolkit

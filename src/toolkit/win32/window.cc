@@ -1,0 +1,228 @@
+// The window on Win32: its dialog frame, owned by the application's window;
+// the focus on activation; the fields' change notifications and colours; the
+// labels as static text windows, which paint as the window painted them
+// before (the caption at the label's top left, in its font and colour, over
+// the window's face).
+#include "toolkit/win32/win32_backend.h"
+
+namespace toolkit {
+namespace win32 {
+namespace {
+
+constexpr char kFormClass[] = "MmmilForm";
+
+Window::Impl* WindowOf(HWND window) {
+  return reinterpret_cast<Window::Impl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+// Takes the brushes of the window and of its fields again after a change of
+// the system colours. A system colour's brush need not survive the change
+// (Wine deletes it and makes a new one), and painting with a deleted brush
+// paints nothing, which left a white face behind.
+void RetakeBrushes(Window::Impl& impl) {
+  impl.background = BrushFor(impl.background_color, impl.owned_background);
+  for (Field& field : impl.fields) {
+    field.background = BrushFor(field.description.BackgroundColor, field.owned_background);
+  }
+}
+
+LRESULT FormMessage(Window::Impl& impl, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_ACTIVATE:
+      // Activation gives the focus back to the field that had it; the first
+      // one focuses field 0. The default would focus the window itself.
+      if (LOWORD(wparam) != WA_INACTIVE && HIWORD(wparam) == 0) {
+        impl.FocusActiveField();
+        return 0;
+      }
+      break;
+    case WM_SETFOCUS:
+      impl.FocusActiveField();
+      return 0;
+    case WM_COMMAND:
+      if (HIWORD(wparam) == EN_CHANGE) {
+        // While a field's window is being created with its text, its handle
+        // is not known yet: no field is found, and no change is reported.
+        if (Field* field = impl.FieldOf(reinterpret_cast<HWND>(lparam))) field->Changed();
+        return 0;
+      }
+      break;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+      HDC dc = reinterpret_cast<HDC>(wparam);
+      const HWND child = reinterpret_cast<HWND>(lparam);
+      if (const Field* field = impl.FieldOf(child)) {
+        SetTextColor(dc, ToColorRef(field->description.EditFont.FontColor));
+        SetBkColor(dc, ToColorRef(field->description.BackgroundColor));
+        return reinterpret_cast<LRESULT>(field->background);
+      }
+      for (const Label& label : impl.labels) {
+        if (child == nullptr || label.window != child) continue;
+        SetTextColor(dc, ToColorRef(label.description.LabelFont.FontColor));
+        SetBkMode(dc, TRANSPARENT);
+        return reinterpret_cast<LRESULT>(impl.background);
+      }
+      break;
+    }
+    case WM_ERASEBKGND: {
+      RECT client;
+      GetClientRect(window, &client);
+      FillRect(reinterpret_cast<HDC>(wparam), &client, impl.background);
+      return 1;
+    }
+    case WM_SYSCOLORCHANGE:
+      // The system sends it to top-level windows only. Face, labels and
+      // fields take their colours when they are drawn (GetSysColor); they
+      // are all drawn again with the new brushes.
+      RetakeBrushes(impl);
+      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      return 0;
+    case WM_CLOSE:
+      // There is no close query: closing the window ends the application.
+      impl.Closed();
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) == SC_MINIMIZE) {
+        // The window minimises through the task-bar entry's window.
+        return SendMessageA(impl.application.window, message, wparam, lparam);
+      }
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcA(window, message, wparam, lparam);
+}
+
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
+  Window::Impl* impl = WindowOf(window);
+  if (impl == nullptr) return DefWindowProcA(window, message, wparam, lparam);
+  return Guarded(impl->loop, [&] { return FormMessage(*impl, window, message, wparam, lparam); });
+}
+
+void CreateLabelWindow(Label& label, HWND parent) {
+  const LabelDescription& d = label.description;
+  // SS_LEFT draws the caption from the top left of the window, which has the
+  // caption's size; SS_NOPREFIX keeps "&" as it is.
+  label.window =
+      CreateWindowExA(0, "STATIC", d.Caption, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, d.Left,
+                      d.Top, label.width, label.height, parent, nullptr, Instance(), nullptr);
+  if (label.window != nullptr) {
+    SendMessageA(label.window, WM_SETFONT, reinterpret_cast<WPARAM>(label.font.Get()), FALSE);
+  }
+}
+
+}  // namespace
+
+void RegisterFormClass() { RegisterWindowClass(kFormClass, FormProc); }
+
+}  // namespace win32
+
+Window::Impl::Impl(Application::Impl& application, const WindowDescription& description,
+                   WindowEvents& events)
+    : WindowRules(application, events),
+      application(application),
+      background_color(description.BackgroundColor) {
+  background = win32::BrushFor(background_color, owned_background);
+  for (int i = 0; i < 2; ++i) {
+    win32::Label& label = labels[i];
+    label.description = description.Labels[i];
+    label.font.Reset(win32::CreateFontFor(label.description.LabelFont));
+    // The label takes exactly the size of its caption.
+    const TextExtent extent = MeasureText(label.description.LabelFont, label.description.Caption);
+    label.width = extent.Width;
+    label.height = extent.Height;
+    win32::Field& field = fields[i];
+    field.rules = this;
+    field.index = i;
+    field.description = description.Fields[i];
+    field.font.Reset(win32::CreateFontFor(field.description.EditFont));
+    field.background = win32::BrushFor(field.description.BackgroundColor, field.owned_background);
+  }
+
+  // A dialog frame with a close button: it cannot be resized and has no
+  // minimise or maximise button and no icon in the caption bar.
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU;
+  const DWORD ex_style = WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME;
+  RECT outer{0, 0, description.ClientWidth, description.ClientHeight};
+  AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+  // The window stays hidden until shown. The application's window owns it,
+  // so that it has no task-bar entry of its own.
+  window =
+      CreateWindowExA(ex_style, win32::kFormClass, description.Caption, style, description.Left,
+                      description.Top, outer.right - outer.left, outer.bottom - outer.top,
+                      application.window, nullptr, win32::Instance(), this);
+  // A dialog's system menu keeps only Move and Close.
+  HMENU menu = GetSystemMenu(window, FALSE);
+  for (UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
+    DeleteMenu(menu, command, MF_BYCOMMAND);
+  }
+}
+
+Window::Impl::~Impl() { DestroyWindows(); }
+
+void Window::Impl::DestroyWindows() {
+  // Destroying the windows moves and clears the focus: nothing of that may
+  // reach a handler. The window takes the fields' windows with it; it hears
+  // of none of that.
+  Close();
+  if (window == nullptr) return;
+  SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+  DestroyWindow(window);
+  window = nullptr;
+}
+
+void Window::Impl::SelectAll(int field) {
+  if (fields[field].window != nullptr) SendMessageA(fields[field].window, EM_SETSEL, 0, -1);
+}
+
+void Window::Impl::SelectNext(int from) const {
+  HWND next = fields[1 - from].window;
+  if (next != nullptr) SetFocus(next);
+}
+
+void Window::Impl::FocusActiveField() const {
+  HWND field = fields[FieldToFocus()].window;
+  if (field != nullptr && GetFocus() != field) SetFocus(field);
+}
+
+void Window::Impl::CreateComponents() {
+  if (components_created) return;
+  components_created = true;
+  // In tab order, which is also the order of the windows; each label just
+  // before the field it names.
+  for (int i = 0; i < 2; ++i) {
+    win32::CreateLabelWindow(labels[i], window);
+    fields[i].CreateWindowIn(window);
+  }
+}
+
+void Window::Impl::Show(int show) {
+  CreateComponents();
+  ShowWindow(window, show);
+  SetForegroundWindow(window);
+}
+
+win32::Field* Window::Impl::FieldOf(HWND child) {
+  if (child == nullptr) return nullptr;
+  for (win32::Field& field : fields) {
+    if (field.window == child) return &field;
+  }
+  return nullptr;
+}
+
+Window::Window(Application& application, const WindowDescription& description, WindowEvents& events)
+    : impl_(std::make_unique<Impl>(ImplOf(application), description, events)) {}
+
+Window::~Window() = default;
+
+std::string Window::Text(int field) const { return impl_->fields[field].Text(); }
+
+void Window::SetText(int field, std::string_view text) { impl_->fields[field].SetText(text); }
+
+}  // namespace toolkit
