@@ -29,6 +29,7 @@
 
 #include "toolkit/description.h"
 #include "toolkit/values.h"
+#include "user_locale/user_locale.h"
 
 namespace toolkit {
 
@@ -213,22 +214,18 @@ int ScreenPixelsPerInch();
 // The size of text drawn in font; the height is the font's line height.
 TextExtent MeasureText(const Font& font, std::string_view text);
 
-// The user's decimal symbol, as the platform reports it now; empty when it
-// cannot be read. On Linux the radix character of the user's numeric locale
-// (LC_ALL, LC_NUMERIC, LANG as the C library resolves them), read without
-// touching the process's own locale; on Windows LOCALE_SDECIMAL of the
-// thread's locale, which the regional-settings notice resets to the user's
-// default (Application::OnRegionalSettingsChange).
-std::string UserDecimalSymbol();
+// The user's decimal symbol (user_locale.h), which the command line reads
+// by the same rule.
+using user_locale::UserDecimalSymbol;
 
 // ---------------------------------------------------------------------------
 // The application object.
 
 class Application {
  public:
-  // Sets up the toolkit for this process. argv[0] may name the program; no
-  // argument is read as an option, neither by the program nor by the toolkit.
-  // One per process.
+  // Sets up the toolkit for this process. argv[0] may name the program; the
+  // arguments after it go to the platform's toolkit (Qt reads its own options
+  // there; Win32 reads none). One per process.
   Application(int argc, char** argv);
   // Destroys the forms without running a handler.
   ~Application();
