@@ -99,12 +99,13 @@ bool QtApplication::event(QEvent* event) {
 
 Application::Application(int argc, char** argv) : impl_(std::make_unique<Impl>()) {
   impl_->program_path = qt::ProgramPath(argc, argv);
-  impl_->argv[0] = impl_->program_path.data();
-  // Qt takes its own options (-platform, -style, -qwindowtitle, -reverse, ...)
-  // from the command line. The program takes no command line at all, so Qt
-  // sees only the program's path.
-  impl_->argc = 1;
-  impl_->app = std::make_unique<qt::QtApplication>(impl_->argc, impl_->argv, *this);
+  // Qt takes its own options (-platform, -display, -style, ...) from the
+  // arguments after the program's path; the program mmmil passes only those.
+  impl_->argv.push_back(impl_->program_path.data());
+  for (int i = 1; i < argc; ++i) impl_->argv.push_back(argv[i]);
+  impl_->argv.push_back(nullptr);
+  impl_->argc = static_cast<int>(impl_->argv.size() - 1);
+  impl_->app = std::make_unique<qt::QtApplication>(impl_->argc, impl_->argv.data(), *this);
   QApplication::setQuitOnLastWindowClosed(false);
   title_ = ApplicationTitle(impl_->program_path);
   impl_->field_style.reset(QStyleFactory::create(QStringLiteral("Windows")));
