@@ -12,35 +12,50 @@
 namespace command_line {
 namespace {
 
-// A window option and whether a value follows it as the next argument.
+// A window option: whether a value follows it as the next argument, and
+// whether it is handed on to the window.
 struct WindowOption {
   std::string_view name;
   bool takes_value;
+  bool handed_on;
 };
 
 #ifdef _WIN32
 // The Win32 window takes no option.
 constexpr std::span<const WindowOption> kWindowOptions;
-// Options whose value may also be attached with "=".
-constexpr std::span<const std::string_view> kWindowOptionsWithEquals;
+// Options whose value is attached with "=".
+constexpr std::span<const WindowOption> kWindowOptionsWithEquals;
 #else
 // Qt's documented options (QGuiApplication, QApplication and the X11
-// platform), which Qt reads when the window starts.
+// platform). Those that choose the platform, the display, the style and the
+// session reach Qt; those that would change the window's own title, place,
+// size, icon, direction or looks are accepted and left out, since the window
+// has them fixed.
 constexpr WindowOption kWindowOptionTable[] = {
-    {"-platform", true},        {"-platformpluginpath", true},
-    {"-platformtheme", true},   {"-plugin", true},
-    {"-qwindowgeometry", true}, {"-qwindowicon", true},
-    {"-qwindowtitle", true},    {"-session", true},
-    {"-display", true},         {"-geometry", true},
-    {"-style", true},           {"-stylesheet", true},
-    {"-reverse", false},        {"-widgetcount", false},
+    {"-platform", true, true},      {"-platformpluginpath", true, true},
+    {"-platformtheme", true, true}, {"-plugin", true, true},
+    {"-display", true, true},       {"-style", true, true},
+    {"-session", true, true},       {"-qwindowgeometry", true, false},
+    {"-geometry", true, false},     {"-qwindowtitle", true, false},
+    {"-qwindowicon", true, false},  {"-stylesheet", true, false},
+    {"-reverse", false, false},     {"-widgetcount", false, false},
 };
 constexpr std::span<const WindowOption> kWindowOptions = kWindowOptionTable;
-constexpr std::string_view kWindowOptionsWithEqualsTable[] = {
-    "-style=", "-stylesheet=", "-qmljsdebugger="};
-constexpr std::span<const std::string_view> kWindowOptionsWithEquals =
-    kWindowOptionsWithEqualsTable;
+constexpr WindowOption kWindowOptionsWithEqualsTable[] = {
+    {"-style=", false, true}, {"-stylesheet=", false, false}, {"-qmljsdebugger=", false, false}};
+constexpr std::span<const WindowOption> kWindowOptionsWithEquals = kWindowOptionsWithEqualsTable;
 #endif
+
+// The window option that argument is, or nullptr.
+const WindowOption* FindWindowOption(std::string_view argument) {
+  for (const WindowOption& option : kWindowOptions) {
+    if (argument == option.name) return &option;
+  }
+  for (const WindowOption& option : kWindowOptionsWithEquals) {
+    if (argument.starts_with(option.name)) return &option;
+  }
+  return nullptr;
+}
 
 Request UsageError(std::string message) {
   Request request;
@@ -120,23 +135,17 @@ Request ParseArguments(std::span<const std::string_view> arguments) {
       request.separator = (*attached)[0];
       continue;
     }
-    const auto option = std::find_if(kWindowOptions.begin(), kWindowOptions.end(),
-                                     [&](const WindowOption& o) { return o.name == argument; });
-    if (option != kWindowOptions.end()) {
+    const WindowOption* option = FindWindowOption(argument);
+    if (option != nullptr) {
       if (first_window_option.empty()) first_window_option = argument;
-      request.window_arguments.emplace_back(argument);
-      if (option->takes_value) {
-        if (i + 1 == arguments.size()) {
-          return UsageError("option " + Quoted(argument) + " needs a value");
-        }
-        request.window_arguments.emplace_back(arguments[++i]);
+      if (option->takes_value && i + 1 == arguments.size()) {
+        return UsageError("option " + Quoted(argument) + " needs a value");
       }
-      continue;
-    }
-    if (std::any_of(kWindowOptionsWithEquals.begin(), kWindowOptionsWithEquals.end(),
-                    [&](std::string_view prefix) { return argument.starts_with(prefix); })) {
-      if (first_window_option.empty()) first_window_option = argument;
-      request.window_arguments.emplace_back(argument);
+      if (option->handed_on) request.window_arguments.emplace_back(argument);
+      if (option->takes_value) {
+        ++i;
+        if (option->handed_on) request.window_arguments.emplace_back(arguments[i]);
+      }
       continue;
     }
     if (argument.size() > 1 && argument[0] == '-') {

@@ -45,8 +45,9 @@ struct Request {
   std::string text;
   // --separator; without it the user's decimal symbol decides.
   std::optional<char> separator;
-  // The window toolkit's own options, in their order (on Linux Qt's
-  // documented options with their values; on Windows there are none).
+  // The window toolkit's options to hand on, in their order: on Linux those
+  // of Qt's documented options that choose the platform, display, style and
+  // session, with their values; on Windows there are none.
   std::vector<std::string> window_arguments;
   std::string error;
 };

@@ -112,13 +112,17 @@ TEST(ParseArguments, NamesEachUsageError) {
 }
 
 #ifndef _WIN32
-TEST(ParseArguments, PassesQtOptionsToTheWindowInOrder) {
-  const Request request =
-      Parse({"-platform", "offscreen", "-reverse", "-style=fusion", "-display", ":3"});
+// The options that choose the platform, display and style reach Qt in their
+// order; those that would change the window's fixed title, place, direction
+// or looks are taken, values included, and left out.
+TEST(ParseArguments, HandsQtItsPlatformOptionsInOrder) {
+  const Request request = Parse({"-platform", "offscreen", "-reverse", "-qwindowtitle", "Wrong",
+                                 "-style=fusion", "-qwindowgeometry", "100x100+0+0", "-display",
+                                 ":3", "-stylesheet=a.qss", "-style", "Windows"});
   EXPECT_EQ(request.action, Action::kWindow) << request.error;
   EXPECT_EQ(request.window_arguments,
-            (std::vector<std::string>{"-platform", "offscreen", "-reverse", "-style=fusion",
-                                      "-display", ":3"}));
+            (std::vector<std::string>{"-platform", "offscreen", "-style=fusion", "-display", ":3",
+                                      "-style", "Windows"}));
 }
 #endif
 

@@ -100,7 +100,8 @@ bool QtApplication::event(QEvent* event) {
 Application::Application(int argc, char** argv) : impl_(std::make_unique<Impl>()) {
   impl_->program_path = qt::ProgramPath(argc, argv);
   // Qt takes its own options (-platform, -display, -style, ...) from the
-  // arguments after the program's path; the program mmmil passes only those.
+  // arguments after the program's path; the program mmmil hands on only
+  // those that choose the platform, the display, the style and the session.
   impl_->argv.push_back(impl_->program_path.data());
   for (int i = 1; i < argc; ++i) impl_->argv.push_back(argv[i]);
   impl_->argv.push_back(nullptr);
