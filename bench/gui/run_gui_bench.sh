@@ -19,7 +19,7 @@ ensure_packages "${CORE_PACKAGES[@]}" "${GUI_PACKAGES[@]}" xvfb libx11-dev
 rounds=${1:-21}
 build=build/bench-gui
 cmake -S bench/gui -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target mmmil minimal_window startup_probe keystroke_bench \
+cmake --build "$build" -j"$(nproc)" --target mmmil mmmil_command minimal_window startup_probe keystroke_bench \
   >/dev/null
 
 work=$(mktemp -d)
@@ -54,7 +54,8 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # A pixel of the mil field's silver background, on a screen without a window
 # manager (the client area at 300, 322).
 probe=("$build/startup_probe" 550 422 c0c0c0)
-mmmil=$build/mmmil/src/main_window/mmmil
+# The program a user starts, which starts the window program.
+mmmil=$build/bin/mmmil
 minimal=$build/minimal_window
 for program in "$mmmil" "$minimal"; do "${probe[@]}" "$program" >/dev/null; done  # warm caches
 for round in $(seq "$rounds"); do
