@@ -4,14 +4,17 @@ exit code it must give. Every row runs with no display (DISPLAY and
 WAYLAND_DISPLAY unset) and a home folder of its own, which must stay empty:
 a conversion touches neither the display nor a settings file.
 
-    program_test.py PROGRAM VERSION LOCALE_DIR
+    program_test.py PROGRAM VERSION LOCALE_DIR MAN_PAGE README
+
+Last, --help, the manual page and the README must name the same options.
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
 
-program, version, locale_dir = sys.argv[1:4]
+program, version, locale_dir, man_page, readme = sys.argv[1:6]
 
 SEE_HELP = "; see 'mmmil --help'\n"
 
@@ -84,12 +87,20 @@ def check(reason, arguments, stdin, lc_all, stdout, stderr, code):
 for row in ROWS:
     check(*row)
 
-# --help names every option of the command line.
+# --help, the manual page and the README name the same options.
 help_text = subprocess.run([program, "--help"], capture_output=True, check=True).stdout.decode()
-for option in ("--mm", "--mil", "--separator=SEP", "--help", "--version", "-platform"):
-    if option not in help_text:
-        failures += 1
-        print(f"FAIL --help does not name {option}")
+options = set(re.findall(r"(?<![\w-])--[a-z]+", help_text))
+if options != {"--mm", "--mil", "--separator", "--help", "--version"}:
+    failures += 1
+    print(f"FAIL --help names {sorted(options)}")
+man_text = open(man_page, encoding="utf-8").read().replace("\\-", "-")
+readme_text = open(readme, encoding="utf-8").read()
+for option in sorted(options) + ["-platform", "-display", "-style"]:
+    for name, text in (("--help", help_text), ("the manual page", man_text),
+                       ("the README", readme_text)):
+        if not re.search(r"(?<![\w-])" + re.escape(option) + r"(?![\w-])", text):
+            failures += 1
+            print(f"FAIL {name} does not name {option}")
 
 print(f"{len(ROWS)} rows, {failures} failed")
 sys.exit(1 if failures else 0)
