@@ -80,7 +80,7 @@ echo "Wrote $deb"
 
 # --- The Windows installer and the portable zip ------------------------------
 cmake --preset windows >/dev/null
-cmake --build build/windows -j"$jobs" --target mmmil
+cmake --build build/windows -j"$jobs" --target mmmil mmmil_command
 exe=build/windows/src/main_window/mmmil.exe
 # shellcheck source=/dev/null
 source build/windows/package.env
@@ -98,6 +98,8 @@ portable=$PWD/$out/zip-root/mmmil-$version
 rm -rf "$out/zip-root" "$zip"
 mkdir -p "$portable"
 cp "$exe" "$portable/mmmil.exe"
+# The command line for cmd.exe and PowerShell, which find it before mmmil.exe.
+cp "${exe%.exe}.com" "$portable/mmmil.com"
 # Text files with CRLF ends, which every Windows editor shows as lines.
 sed 's/$/\r/' README.md >"$portable/README.md"
 sed 's/$/\r/' LICENSE >"$portable/LICENSE.txt"
