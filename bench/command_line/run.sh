@@ -22,7 +22,7 @@ program=$build/bin/mmmil
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-yes 12345.67 | head -n 1000000 >"$work/lines.txt"
+mawk 'BEGIN { for (i = 0; i < 1000000; i++) print "12345.67" }' >"$work/lines.txt"
 mawk 'BEGIN { srand(1); for (i = 0; i < 1000000; i++)
               printf "%d.%02d\n", int(rand() * 100000), int(rand() * 100) }' >"$work/varied.txt"
 
@@ -42,20 +42,27 @@ hyperfine --warmup 2 --runs 15 --export-json "$work/varied.json" \
   "$program --mm --separator=. <$work/varied.txt" \
   "mawk '{printf \"%.2f\\n\", \$1/0.0254}' <$work/varied.txt"
 
-ratio() {  # json: means and the ratio of the second over the first, then the same of the minima
+# For a pair of commands: the means, the fastest runs and the mean CPU times
+# (user and system) of both in ms, then the three ratios of the second over
+# the first. On a loaded machine the CPU times are the steadiest.
+ratio() {
   python3 -c 'import json,sys; r=json.load(open(sys.argv[1]))["results"]
-print("%.2f %.2f %.2f %.2f %.2f %.2f" % (r[0]["mean"]*1e3, r[1]["mean"]*1e3, r[1]["mean"]/r[0]["mean"],
-      r[0]["min"]*1e3, r[1]["min"]*1e3, r[1]["min"]/r[0]["min"]))' "$1"
+cpu = [x["user"] + x["system"] for x in r]
+print(" ".join("%.2f" % v for v in (r[0]["mean"]*1e3, r[1]["mean"]*1e3, r[0]["min"]*1e3,
+      r[1]["min"]*1e3, cpu[0]*1e3, cpu[1]*1e3, r[1]["mean"]/r[0]["mean"], r[1]["min"]/r[0]["min"],
+      cpu[1]/cpu[0])))' "$1"
 }
-read -r t_true t_mm start_ratio m_true m_mm start_min_ratio < <(ratio "$work/start.json")
-read -r t_ours t_mawk filter_ratio m_ours m_mawk filter_min_ratio < <(ratio "$work/filter.json")
-read -r v_ours v_mawk varied_ratio n_ours n_mawk varied_min_ratio < <(ratio "$work/varied.json")
+line() {  # title first second json goal
+  local v
+  read -r -a v < <(ratio "$4")
+  printf '%s\n  %-14s mean %9.2f ms  fastest %9.2f ms  CPU %9.2f ms\n' "$1" "$2" "${v[0]}" "${v[2]}" "${v[4]}"
+  printf '  %-14s mean %9.2f ms  fastest %9.2f ms  CPU %9.2f ms\n' "$3" "${v[1]}" "${v[3]}" "${v[5]}"
+  printf '  ratio          mean %9.2f     fastest %9.2f     CPU %9.2f     (%s)\n' "${v[6]}" "${v[7]}" "${v[8]}" "$5"
+}
 {
-  echo "$(date -u +%Y-%m-%d) $(uname -m), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg); hyperfine mean (fastest run)"
-  printf 'start-up: /bin/true %.2f (%.2f) ms, mmmil --mm 5 %.2f (%.2f) ms: %.2f (%.2f) times /bin/true; goal <= 2\n' \
-    "$t_true" "$m_true" "$t_mm" "$m_mm" "$start_ratio" "$start_min_ratio"
-  printf 'filter, 1,000,000 lines: mmmil %.1f (%.1f) ms, mawk %.1f (%.1f) ms: mawk takes %.2f (%.2f) times as long; goal >= 2\n' \
-    "$t_ours" "$m_ours" "$t_mawk" "$m_mawk" "$filter_ratio" "$filter_min_ratio"
-  printf 'filter, 1,000,000 different texts: mmmil %.1f (%.1f) ms, mawk %.1f (%.1f) ms: mawk takes %.2f (%.2f) times as long\n' \
-    "$v_ours" "$n_ours" "$v_mawk" "$n_mawk" "$varied_ratio" "$varied_min_ratio"
+  echo "$(date -u +%Y-%m-%d) $(uname -m), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
+  line "start-up" /bin/true "mmmil --mm 5" "$work/start.json" "mmmil over /bin/true; goal <= 2"
+  line "filter, 1,000,000 lines of 12345.67" mmmil mawk "$work/filter.json" \
+    "mawk over mmmil; goal >= 2"
+  line "filter, 1,000,000 different texts" mmmil mawk "$work/varied.json" "mawk over mmmil"
 } | tee bench/command_line/results.txt
