@@ -10,6 +10,7 @@ Last, --help, the manual page and the README must name the same options.
 """
 import os
 import re
+import select
 import subprocess
 import sys
 import tempfile
@@ -86,6 +87,47 @@ def check(reason, arguments, stdin, lc_all, stdout, stderr, code):
 
 for row in ROWS:
     check(*row)
+
+# A long line: a megabyte of blanks before the number.
+row = ("a line of a megabyte", ["--mm"], " " * (1 << 20) + "5\n", "C", "196.85\n", "", 0)
+check(*row)
+
+
+# The filter streams: the result of a line comes while the input stays open.
+def streams():
+    process = subprocess.Popen([program, "--mil", "--separator=."], stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        process.stdin.write(b"100\n")
+        process.stdin.flush()
+        ready, _, _ = select.select([process.stdout], [], [], 60)
+        first = process.stdout.readline() if ready else b""
+        process.stdin.write(b"1")
+        process.stdin.close()
+        rest = process.stdout.read()
+        return first, rest, process.wait(60)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+
+
+seen = streams()
+if seen != (b"2.54\n", b".03\n", 0):
+    failures += 1
+    print(f"FAIL the filter does not stream: {seen!r}")
+else:
+    print("ok   the first result comes before the input ends")
+
+# An output that cannot be written is reported, with exit code 2.
+with open("/dev/full", "wb") as full:
+    result = subprocess.run([program, "--mm", "5"], stdout=full, capture_output=False,
+                            stderr=subprocess.PIPE, timeout=60)
+if (result.stderr, result.returncode) != (b"mmmil: standard output cannot be written\n", 2):
+    failures += 1
+    print(f"FAIL a full output gives {(result.stderr, result.returncode)!r}")
+else:
+    print("ok   a full output is reported")
 
 # --help, the manual page and the README name the same options.
 help_text = subprocess.run([program, "--help"], capture_output=True, check=True).stdout.decode()
