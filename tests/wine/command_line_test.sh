@@ -3,13 +3,35 @@
 # Wine prefix: "mmmil" in its folder runs mmmil.com (.com comes before .exe),
 # which prints the conversion and its exit code reaches the prompt.
 #
-#   command_line_test.sh MMMIL_COM VERSION
+#   command_line_test.sh MMMIL_COM VERSION             (no display)
+#   command_line_test.sh MMMIL_COM VERSION MMMIL_EXE   (on an X server)
+#
+# With MMMIL_EXE beside it, "mmmil" alone starts the window and the prompt
+# returns while the window stays open.
 set -euo pipefail
 program=$1
 version=$2
+window_program=${3-}
 source "$(dirname "$0")/wine_session.sh"
-wine_session_start
 
+if [ -n "$window_program" ]; then
+  wine_session_start display
+  folder=$WINEPREFIX/drive_c/mmmil
+  mkdir -p "$folder"
+  cp "$program" "$folder/mmmil.com"
+  cp "$window_program" "$folder/mmmil.exe"
+  cd "$folder"
+  code=0
+  timeout 120 wine cmd /c "mmmil" >"$WINE_SESSION_DIR/stdout" 2>&1 || code=$?
+  [ "$code" -eq 0 ] || { echo "FAIL: cmd /c mmmil: exit code $code: $(cat "$WINE_SESSION_DIR/stdout")"; exit 1; }
+  echo "ok: cmd /c mmmil returned with exit code 0"
+  window_shown() { xdotool search --onlyvisible --name 'mm <-> mil' >/dev/null 2>&1; }
+  wine_session_wait_for window_shown || { echo "FAIL: no window after cmd /c mmmil"; exit 1; }
+  echo "ok: the window is open after the prompt returned"
+  exit 0
+fi
+
+wine_session_start
 folder=$WINEPREFIX/drive_c/mmmil
 mkdir -p "$folder"
 cp "$program" "$folder/mmmil.com"
