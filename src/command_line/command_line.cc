@@ -12,8 +12,8 @@
 namespace command_line {
 namespace {
 
-// A window option: whether a value follows it as the next argument, and
-// whether it is handed on to the window.
+// Each window option says whether a value follows it as the next argument,
+// and whether it is handed on to the window.
 struct WindowOption {
   std::string_view name;
   bool takes_value;
@@ -23,11 +23,11 @@ struct WindowOption {
 #ifdef _WIN32
 // The Win32 window takes no option.
 constexpr std::span<const WindowOption> kWindowOptions;
-// Options whose value is attached with "=".
+// These options take their value attached with "=".
 constexpr std::span<const WindowOption> kWindowOptionsWithEquals;
 #else
-// Qt's documented options (QGuiApplication, QApplication and the X11
-// platform). Those that choose the platform, the display, the style and the
+// These are Qt's documented options (QGuiApplication, QApplication and the
+// X11 platform). Those that choose the platform, the display, the style and the
 // session reach Qt; those that would change the window's own title, place,
 // size, icon, direction or looks are accepted and left out, since the window
 // has them fixed.
@@ -46,7 +46,7 @@ constexpr WindowOption kWindowOptionsWithEqualsTable[] = {
 constexpr std::span<const WindowOption> kWindowOptionsWithEquals = kWindowOptionsWithEqualsTable;
 #endif
 
-// The window option that argument is, or nullptr.
+// Returns the window option that argument is, or nullptr.
 const WindowOption* FindWindowOption(std::string_view argument) {
   for (const WindowOption& option : kWindowOptions) {
     if (argument == option.name) return &option;
@@ -71,10 +71,11 @@ std::string Quoted(std::string_view argument) {
   return quoted;
 }
 
-// The unit name of a conversion option, for messages.
+// Names the conversion option of source in messages.
 std::string_view OptionOf(Source source) { return source == Source::kMm ? "--mm" : "--mil"; }
 
-// "--name" or "--name=VALUE": the value after "=", if argument is the option.
+// Tells whether argument is "--name" or "--name=VALUE", and puts the value
+// after "=", if any, into attached.
 bool MatchOption(std::string_view argument, std::string_view name,
                  std::optional<std::string_view>* attached) {
   if (argument == name) {
@@ -176,7 +177,7 @@ char SeparatorFor(const Request& request) {
 }
 
 // ---------------------------------------------------------------------------
-// The window's converter on two fields in memory.
+// The window's converter runs here on two fields held in memory.
 
 namespace {
 
@@ -251,7 +252,7 @@ bool FieldConversion::Failed() const {
 }
 
 // ---------------------------------------------------------------------------
-// The filter.
+// The filter converts standard input line by line.
 
 namespace {
 

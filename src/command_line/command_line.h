@@ -1,6 +1,6 @@
-// The command line of mmmil: the options it answers itself (help, version,
-// conversions of one text or of standard input), and the options it leaves
-// to the window.
+// The command line of mmmil answers some options itself (help, version,
+// conversions of one text or of standard input) and leaves the others to the
+// window.
 //
 // A conversion goes through converter::Converter, the very handlers of the
 // window, on two fields held in memory: the text is put into the source
@@ -20,17 +20,17 @@
 
 namespace command_line {
 
-// The end of every line written: the platform's text convention.
+// Every line written ends with the platform's line end.
 #ifdef _WIN32
 inline constexpr std::string_view kLineEnd = "\r\n";
 #else
 inline constexpr std::string_view kLineEnd = "\n";
 #endif
 
-// The field that holds the text to convert.
+// Source names the field that holds the text to convert.
 enum class Source { kMm, kMil };
 
-// What the arguments ask for.
+// A Request says what the arguments ask for.
 struct Request {
   enum class Action {
     kWindow,       // no option of ours: open the window with window_arguments
@@ -43,10 +43,10 @@ struct Request {
   Action action = Action::kWindow;
   Source source = Source::kMm;
   std::string text;
-  // --separator; without it the user's decimal symbol decides.
+  // --separator gives it; without it the user's decimal symbol decides.
   std::optional<char> separator;
-  // The window toolkit's options to hand on, in their order: on Linux those
-  // of Qt's documented options that choose the platform, display, style and
+  // These are the window toolkit's options to hand on, in their order: on
+  // Linux those of Qt's documented options that choose the platform, display, style and
   // session, with their values; on Windows there are none.
   std::vector<std::string> window_arguments;
   std::string error;
@@ -61,12 +61,13 @@ struct Request {
 // conversion: nothing unknown ever opens the window.
 Request ParseArguments(std::span<const std::string_view> arguments);
 
-// The decimal separator of a conversion: --separator, else the user's
-// decimal symbol by the window's rule (number_text::DecimalSeparatorOf).
+// Returns the decimal separator of a conversion: --separator, else the
+// user's decimal symbol by the window's rule (number_text::DecimalSeparatorOf).
 char SeparatorFor(const Request& request);
 
-// One of the window's fields as the source, with the window's converter
-// behind it. Holds no number between calls: each text is converted afresh.
+// A FieldConversion makes one of the window's fields the source, with the
+// window's converter behind it. It holds no number between calls: each text
+// is converted afresh.
 class FieldConversion {
  public:
   FieldConversion(Source source, char separator);
@@ -78,7 +79,7 @@ class FieldConversion {
   // then: the rendered result, or the source's error text ("mm hiba!",
   // "mil hiba!"). Valid until the next call.
   const std::string& Convert(std::string_view text);
-  // Whether the text returned last is the error text.
+  // Tells whether the text returned last is the error text.
   bool Failed() const;
 
  private:
@@ -86,19 +87,19 @@ class FieldConversion {
   std::unique_ptr<Fields> fields_;
 };
 
-// Standard input as the filter reads it.
+// Input is standard input as the filter reads it.
 class Input {
  public:
   virtual ~Input() = default;
-  // Up to size bytes into buffer: the number read, 0 at the end of the
-  // input, -1 when it cannot be read. Blocks until some input is there.
+  // Reads up to size bytes into buffer and returns the number read, 0 at the
+  // end of the input, -1 when it cannot be read. Blocks until some input is there.
   virtual std::ptrdiff_t Read(char* buffer, std::size_t size) = 0;
-  // True when Read would wait for input now (a pipe or terminal with
-  // nothing in it yet); false for a file.
+  // Tells whether Read would wait for input now (a pipe or terminal with
+  // nothing in it yet); never for a file.
   virtual bool WouldBlock() = 0;
 };
 
-// Standard output or standard error.
+// Output is standard output or standard error.
 class Output {
  public:
   virtual ~Output() = default;
@@ -106,7 +107,7 @@ class Output {
   virtual bool Write(std::string_view bytes) = 0;
 };
 
-// The exit status of a run.
+// A run ends with one of these exit statuses.
 inline constexpr int kExitConverted = 0;  // every text converted
 inline constexpr int kExitErrorText = 1;  // at least one text gave its error text
 inline constexpr int kExitTrouble = 2;    // a usage error, or input or output failed
@@ -124,7 +125,7 @@ int RunFilter(FieldConversion& conversion, Input& input, Output& output, Output&
 // the exit status.
 int Run(const Request& request, Input& input, Output& output, Output& error);
 
-// The text of --help and of --version, with kLineEnd line ends.
+// These give the text of --help and of --version, with kLineEnd line ends.
 std::string HelpText();
 std::string VersionText();
 

@@ -1,4 +1,4 @@
-// The program mmmil: answers its own options (command_line.h) without loading
+// The program mmmil answers its own options (command_line.h) without loading
 // the window, and otherwise starts the window program, which lies beside it
 // by a fixed rule: on Linux MMMIL_WINDOW_PROGRAM relative to this program's
 // own directory, on Windows mmmil.exe in the same folder as this mmmil.com.

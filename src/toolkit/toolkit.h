@@ -214,8 +214,8 @@ int ScreenPixelsPerInch();
 // The size of text drawn in font; the height is the font's line height.
 TextExtent MeasureText(const Font& font, std::string_view text);
 
-// The user's decimal symbol (user_locale.h), which the command line reads
-// by the same rule.
+// UserDecimalSymbol (user_locale.h) gives the user's decimal symbol; the
+// command line reads it by the same rule.
 using user_locale::UserDecimalSymbol;
 
 // ---------------------------------------------------------------------------

@@ -1,14 +1,14 @@
-// The user's decimal symbol as the platform reports it. Used by the window and
-// by the command line alike, so that both take the same separator; it needs
-// no window toolkit.
+// This reads the user's decimal symbol as the platform reports it, for the
+// window and the command line alike, so that both take the same separator.
+// It needs no window toolkit.
 #pragma once
 
 #include <string>
 
 namespace user_locale {
 
-// The user's decimal symbol, as the platform reports it now; empty when it
-// cannot be read. On Linux the radix character of the user's numeric locale
+// Returns the user's decimal symbol, as the platform reports it now; empty
+// when it cannot be read. On Linux the radix character of the user's numeric locale
 // (LC_ALL, LC_NUMERIC, LANG as the C library resolves them), read without
 // touching the process's own locale; on Windows LOCALE_SDECIMAL of the
 // thread's locale, which is the user's default unless the program sets

@@ -1,5 +1,5 @@
-// The command line in-process: reading the arguments, and the filter's lines,
-// streaming and failures on scripted input and output.
+// Tests the command line in-process: the reading of the arguments, and the
+// filter's lines, streaming and failures on scripted input and output.
 #include "command_line/command_line.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-// Seeded random texts through the program's filter and through the window's
-// converter in this process, one fresh form per text: the two must give the
-// same text for every line, so that the command line can never drift from
-// the window.
+// Puts seeded random texts through the program's filter and through the
+// window's converter in this process, one fresh form per text: the two must
+// give the same text for every line, so that the command line can never
+// drift from the window.
 #include <gtest/gtest.h>
 
 #include <cstdio>
