@@ -21,7 +21,7 @@ mkdir -p "$out"
 
 # --- The Debian package -----------------------------------------------------
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j"$jobs" --target mmmil
+cmake --build build/release -j"$jobs" --target mmmil mmmil_command
 # shellcheck source=/dev/null
 source build/release/package.env
 version=$MMMIL_VERSION
@@ -33,7 +33,8 @@ rm -rf "$work"
 mkdir -p "$root/DEBIAN"
 DESTDIR=$root cmake --install build/release --prefix /usr --strip >/dev/null
 # The compiler's notes and comment are of no use in the installed program.
-strip --remove-section=.comment --remove-section=.note "$root/usr/bin/mmmil"
+strip --remove-section=.comment --remove-section=.note "$root/usr/bin/mmmil" \
+  "$root/usr/libexec/mmmil/mmmil"
 gzip -9n "$root/usr/share/man/man1/mmmil.1"
 
 doc=$root/usr/share/doc/mmmil
@@ -64,11 +65,11 @@ sed -e "s|@MAINTAINER@|$MMMIL_MAINTAINER|" -e "s|@HOMEPAGE@|$MMMIL_HOMEPAGE|" \
 
 # Every file and directory readable by all, owned by root in the package.
 find "$root" -type d -exec chmod 0755 {} +
-find "$root" -type f ! -path '*/bin/*' -exec chmod 0644 {} +
+find "$root" -type f ! -path '*/bin/*' ! -path '*/libexec/*' -exec chmod 0644 {} +
 (
   cd "$work"
   # The dependencies are those of the shared libraries the program links.
-  dpkg-shlibdeps -Tdebian/substvars "$root/usr/bin/mmmil"
+  dpkg-shlibdeps -Tdebian/substvars "$root/usr/bin/mmmil" "$root/usr/libexec/mmmil/mmmil"
   dpkg-gencontrol -pmmmil -P"$root" -Tdebian/substvars
 )
 (cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
@@ -80,7 +81,7 @@ echo "Wrote $deb"
 
 # --- The Windows installer and the portable zip ------------------------------
 cmake --preset windows >/dev/null
-cmake --build build/windows -j"$jobs" --target mmmil
+cmake --build build/windows -j"$jobs" --target mmmil mmmil_command
 exe=build/windows/src/main_window/mmmil.exe
 # shellcheck source=/dev/null
 source build/windows/package.env
@@ -98,6 +99,8 @@ portable=$PWD/$out/zip-root/mmmil-$version
 rm -rf "$out/zip-root" "$zip"
 mkdir -p "$portable"
 cp "$exe" "$portable/mmmil.exe"
+# The command line for cmd.exe and PowerShell, which find it before mmmil.exe.
+cp "${exe%.exe}.com" "$portable/mmmil.com"
 # Text files with CRLF ends, which every Windows editor shows as lines.
 sed 's/$/\r/' README.md >"$portable/README.md"
 sed 's/$/\r/' LICENSE >"$portable/LICENSE.txt"

@@ -42,6 +42,10 @@ PACKAGING_PACKAGES=(dpkg-dev lintian wixl zip appstream desktop-file-utils)
 PACKAGING_TEST_PACKAGES=(xvfb openbox xdotool xclip x11-utils x11-apps python3 wine wine64 fonts-wine
                          fonts-liberation unzip)
 
+# The command line's benchmark (bench/command_line/run.sh): hyperfine, and
+# mawk as the usual tool it is measured against.
+COMMAND_LINE_BENCH_PACKAGES=(hyperfine mawk)
+
 # The other processors: cross compilers for 64-bit ARM and 32-bit x86,
 # qemu-user to run their tests, and GoogleTest's sources to build for them.
 CROSS_PACKAGES=(g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user googletest)

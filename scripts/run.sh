@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-program=build/run/src/main_window/mmmil
+program=build/run/bin/mmmil
+window_program=build/run/libexec/mmmil/mmmil
 
 # Says what is missing when there is no display to open the window on,
 # instead of letting the window toolkit abort.
@@ -35,8 +36,8 @@ check_display() {
 
 # True when the program is missing or some source is newer than it.
 needs_build() {
-  [ -x "$program" ] || return 0
-  [ -n "$(find CMakeLists.txt CMakePresets.json cmake src packaging -newer "$program" -print -quit)" ]
+  [ -x "$program" ] && [ -x "$window_program" ] || return 0
+  [ -n "$(find CMakeLists.txt CMakePresets.json cmake src packaging -newer "$window_program" -print -quit)" ]
 }
 
 check_display
@@ -46,7 +47,7 @@ if needs_build; then
   # The preset "run" of CMakePresets.json, in which a warning is an error.
   cmake --preset run >/dev/null
   cmake --build --preset run -j"$(nproc)"
-  # The linker may leave the program as old as its newest input.
-  touch "$program"
+  # The linker may leave the programs as old as their newest input.
+  touch "$program" "$window_program"
 fi
 exec "$program"

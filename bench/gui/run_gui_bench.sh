@@ -19,7 +19,7 @@ ensure_packages "${CORE_PACKAGES[@]}" "${GUI_PACKAGES[@]}" xvfb libx11-dev
 rounds=${1:-21}
 build=build/bench-gui
 cmake -S bench/gui -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j"$(nproc)" --target mmmil minimal_window startup_probe keystroke_bench \
+cmake --build "$build" -j"$(nproc)" --target mmmil mmmil_command minimal_window startup_probe keystroke_bench \
   >/dev/null
 
 work=$(mktemp -d)
@@ -36,11 +36,15 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # A pixel of the mil field's silver background, on a screen without a window
 # manager (the client area at 300, 322).
 probe=("$build/startup_probe" 550 422 c0c0c0)
-mmmil=$build/mmmil/src/main_window/mmmil
+# The program a user starts, which starts the window program; and the window
+# program started directly, to show what starting it through bin/mmmil costs.
+mmmil=$build/bin/mmmil
+window=$build/libexec/mmmil/mmmil
 minimal=$build/minimal_window
-for program in "$mmmil" "$minimal"; do "${probe[@]}" "$program" >/dev/null; done  # warm caches
+for program in "$mmmil" "$window" "$minimal"; do "${probe[@]}" "$program" >/dev/null; done  # warm caches
 for round in $(seq "$rounds"); do
   LC_ALL=C.UTF-8 "${probe[@]}" "$mmmil" >>"$work/mmmil.txt"
+  LC_ALL=C.UTF-8 "${probe[@]}" "$window" >>"$work/window.txt"
   LC_ALL=C.UTF-8 "${probe[@]}" "$minimal" >>"$work/minimal.txt"
 done
 for round in $(seq "$rounds"); do
@@ -66,4 +70,7 @@ report "exec to window painted" 2 "$work/mmmil.txt" "$work/minimal.txt" ms
 report "CPU time to painted" 5 "$work/mmmil.txt" "$work/minimal.txt" ms
 report "resident memory" 3 "$work/mmmil.txt" "$work/minimal.txt" KiB
 report "one keystroke (offscreen)" 1 "$work/keys_mmmil.txt" "$work/keys_minimal.txt" us
+echo "started through bin/mmmil against the window program started directly:"
+report "exec to window painted" 2 "$work/mmmil.txt" "$work/window.txt" ms
+report "CPU time to painted" 5 "$work/mmmil.txt" "$work/window.txt" ms
 echo "exit codes of mmmil on SIGTERM: $(awk '{ print $4 }' "$work/mmmil.txt" | sort -u | tr '\n' ' ')"

@@ -23,6 +23,8 @@
 #include <string>
 #include <string_view>
 
+#include "user_locale/user_locale.h"
+
 namespace toolkit {
 
 // An RGB colour, or a system colour that follows the user's colour scheme.
@@ -184,8 +186,9 @@ class WindowEvents {
 // process; it runs the one Window made for it.
 class Application {
  public:
-  // Sets up the toolkit for this process. argv[0] may name the program; no
-  // argument is read as an option, neither by the program nor by the toolkit.
+  // Sets up the toolkit for this process. argv[0] may name the program; the
+  // arguments after it go to the platform's toolkit (Qt reads its own options
+  // there; Win32 reads none).
   // Loads the main icon resource MAINICON as the icon of the window and of
   // the program's task-bar entry, and makes the end-of-session and SIGTERM
   // requests end the loop in order.
@@ -252,12 +255,8 @@ int ScreenPixelsPerInch();
 // The size of text drawn in font; the height is the font's line height.
 TextExtent MeasureText(const Font& font, std::string_view text);
 
-// The user's decimal symbol, as the platform reports it now; empty when it
-// cannot be read. On Linux the radix character of the user's numeric locale
-// (LC_ALL, LC_NUMERIC, LANG as the C library resolves them), read without
-// touching the process's own locale; on Windows LOCALE_SDECIMAL of the
-// thread's locale, which the regional-settings notice resets to the user's
-// default.
-std::string UserDecimalSymbol();
+// UserDecimalSymbol (user_locale.h) gives the user's decimal symbol; the
+// command line reads it by the same rule.
+using user_locale::UserDecimalSymbol;
 
 }  // namespace toolkit

@@ -84,8 +84,12 @@ expect_equal() {
 
 x_session_start window-manager
 
-# Qt's own options on the command line change nothing.
-start_program -qwindowtitle Wrong -qwindowgeometry 100x100+0+0 -reverse
+# Qt's options for the title, place, size and direction are taken and change
+# nothing: the window has them fixed. -display reaches Qt: with DISPLAY
+# empty, the program finds its X server by it alone.
+program_environment=(DISPLAY=)
+start_program -display "$DISPLAY" -qwindowtitle Wrong -qwindowgeometry 100x100+0+0 -reverse
+program_environment=()
 expect_equal "title" "$(xdotool getwindowname "$window")" "$caption"
 
 # The outer top-left corner of the frame, and the size of the client area.

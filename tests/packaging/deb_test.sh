@@ -63,6 +63,7 @@ ok "Depends: $depends"
 
 expected_files=(
   ./usr/bin/mmmil
+  ./usr/libexec/mmmil/mmmil
   ./usr/share/applications/org.mmmil.mmmil.desktop
   ./usr/share/doc/mmmil/changelog.gz
   ./usr/share/doc/mmmil/copyright
@@ -80,10 +81,10 @@ printf '%s\n' "${expected_files[@]}" | sort >"$work/expected"
 diff -u "$work/expected" "$work/files" || fail "the package's files differ from the expected ones"
 ok "the package holds the ${#expected_files[@]} expected files"
 dpkg-deb -c "$deb" | awk '{print $1, $2, $6}' >"$work/modes"
-if grep -v -E '^(drwxr-xr-x|-rw-r--r--) root/root ' "$work/modes" | grep -v -q '^-rwxr-xr-x root/root ./usr/bin/mmmil$'; then
+if grep -v -E '^(drwxr-xr-x|-rw-r--r--) root/root ' "$work/modes" | grep -v -q -E '^-rwxr-xr-x root/root ./usr/(bin|libexec/mmmil)/mmmil$'; then
   fail "unexpected owner or mode: $(grep -v -E '^(drwxr-xr-x|-rw-r--r--) root/root ' "$work/modes")"
 fi
-ok "files owned by root, readable by all, only the program executable"
+ok "files owned by root, readable by all, only the two programs executable"
 
 # --- The files as installed ---------------------------------------------------
 root=$work/root
@@ -181,6 +182,8 @@ focused_text() {
   printf '%s' "$clipboard_text"
 }
 
+expect_equal "mmmil --mm 5 with no display" \
+  "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/mmmil" --mm 5)" "196.85"
 x_session_start window-manager
 env -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb "$root/usr/bin/mmmil" \
   >"$work/program.log" 2>&1 &

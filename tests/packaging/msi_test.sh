@@ -7,8 +7,9 @@
 # number one higher) replaces the installed version in place; "msiexec /x
 # /qn" removes the program, its folder, the shortcut, the entry and every
 # other file or registry key named after mmmil.
-# Checks the portable zip too: mmmil.exe (the same program), README and
-# LICENSE.
+# Checks the portable zip too: mmmil.exe and mmmil.com (the same programs),
+# README and LICENSE. In the installed folder, "mmmil --mm 5" from cmd.exe
+# runs mmmil.com and prints 196.85.
 #
 # Usage: msi_test.sh PACKAGE.msi PACKAGE.zip VERSION MMMIL_EXE
 set -euo pipefail
@@ -55,9 +56,12 @@ expect_equal() {
 unzip -q "$zip" -d "$work/zip"
 listing=$(cd "$work/zip" && find . -type f | sort | tr '\n' ' ')
 expect_equal "zip contents" "$listing" \
-  "./mmmil-$version/LICENSE.txt ./mmmil-$version/README.md ./mmmil-$version/mmmil.exe "
+  "./mmmil-$version/LICENSE.txt ./mmmil-$version/README.md ./mmmil-$version/mmmil.com ./mmmil-$version/mmmil.exe "
 cmp -s "$work/zip/mmmil-$version/mmmil.exe" "$exe" || fail "the zip's mmmil.exe is not the built one"
 ok "the zip's mmmil.exe is the built program"
+cmp -s "$work/zip/mmmil-$version/mmmil.com" "${exe%.exe}.com" ||
+  fail "the zip's mmmil.com is not the built one"
+ok "the zip's mmmil.com is the built program"
 
 # --- The installer -----------------------------------------------------------------
 x_session_start window-manager
@@ -99,6 +103,9 @@ msiexec /i "$(wine winepath -w "$msi" 2>/dev/null | tr -d '\r')"
 cmp -s "$installed_exe" "$exe" || fail "the installed mmmil.exe is not the built one"
 [ -f "$install_dir/LICENSE.txt" ] || fail "no LICENSE.txt beside the program"
 ok "installed into Program Files/mmmil"
+cmp -s "$install_dir/mmmil.com" "${exe%.exe}.com" || fail "the installed mmmil.com is not the built one"
+expect_equal "mmmil --mm 5 from cmd in the installed folder" \
+  "$(cd "$install_dir" && wine cmd /c "mmmil --mm 5" 2>/dev/null | tr -d '\r')" "196.85"
 expect_equal "Start-menu shortcuts" "$(shortcut_count)" 1
 expect_equal "installed programs" "$(installed_entries)" "$version the mmmil authors"
 wine reg query 'HKLM\Software\mmmil' >/dev/null 2>&1 || fail "no registry key HKLM\Software\mmmil"

@@ -106,14 +106,16 @@ int Application::Run() { return impl_->Run(); }
 
 void Application::Terminate() { impl_->Terminate(); }
 
-Application::Impl::Impl(int /*argc*/, char** /*argv*/, std::string path)
+Application::Impl::Impl(int argc_in, char** argv_in, std::string path)
     : LoopRules(ApplicationTitle(path)), program_path(std::move(path)) {
-  argv[0] = program_path.data();
-  // Qt takes its own options (-platform, -style, -qwindowtitle, -reverse, ...)
-  // from the command line. The program takes no command line at all, so Qt
-  // sees only the program's path.
-  argc = 1;
-  app = std::make_unique<qt::QtApplication>(argc, argv, *this);
+  // Qt takes its own options (-platform, -display, -style, ...) from the
+  // arguments after the program's path; the program mmmil hands on only
+  // those that choose the platform, the display, the style and the session.
+  argv.push_back(program_path.data());
+  for (int i = 1; i < argc_in; ++i) argv.push_back(argv_in[i]);
+  argv.push_back(nullptr);
+  argc = static_cast<int>(argv.size() - 1);
+  app = std::make_unique<qt::QtApplication>(argc, argv.data(), *this);
   QApplication::setQuitOnLastWindowClosed(false);
   field_style.reset(QStyleFactory::create(QStringLiteral("Windows")));
 

@@ -151,7 +151,7 @@ struct Application::Impl final : LoopRules {
 
   std::string program_path;
   int argc = 1;
-  char* argv[2] = {nullptr, nullptr};
+  std::vector<char*> argv;  // argc entries and a null pointer
   std::unique_ptr<qt::QtApplication> app;
   std::unique_ptr<QStyle> field_style;  // the sunken three-dimensional border
   int signal_fds[2] = {-1, -1};

@@ -942,10 +942,9 @@ TEST(Locale, SeparatorFromTheUserLocaleAndTheProcessLocaleIgnored) {
   ASSERT_STREQ(nl_langinfo(RADIXCHAR), ",");
 }
 
-TEST(CommandLine, QtOptionsAreNotRead) {
-  // main() passed -reverse, -qwindowtitle and -platform with an unknown
-  // platform; Qt would have refused to start on the last.
-  EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+TEST(CommandLine, QtReadsTheOptionsAfterTheProgramPath) {
+  // main() passed -platform offscreen while QT_QPA_PLATFORM names a platform
+  // that does not exist: Qt would have refused to start without the option.
   EXPECT_EQ(QGuiApplication::platformName(), "offscreen");
 }
 
@@ -953,18 +952,15 @@ TEST(CommandLine, QtOptionsAreNotRead) {
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  setenv("QT_QPA_PLATFORM", "no-such-platform", 1);
   // The user's locale has a decimal comma (compiled into the build tree).
   setenv("LOCPATH", MMMIL_TEST_LOCALE_DIR, 1);
   setenv("LC_ALL", kCommaLocale, 1);
-  // Options that Qt would act on if it read the command line.
-  char reverse[] = "-reverse";
-  char title_option[] = "-qwindowtitle";
-  char title[] = "Wrong";
+  // The platform as an option of Qt's, which the toolkit hands on.
   char platform_option[] = "-platform";
-  char platform[] = "no-such-platform";
-  char* arguments[] = {argv[0], reverse, title_option, title, platform_option, platform, nullptr};
-  toolkit::Application application(6, arguments);
+  char platform[] = "offscreen";
+  char* arguments[] = {argv[0], platform_option, platform, nullptr};
+  toolkit::Application application(3, arguments);
   g_application = &application;
   return RUN_ALL_TESTS();
 }

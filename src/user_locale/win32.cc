@@ -1,9 +1,11 @@
 // The user's decimal symbol on Win32: LOCALE_SDECIMAL of the thread's locale.
+#include <windows.h>
+
 #include <string>
 
-#include "toolkit/win32/win32_backend.h"
+#include "user_locale/user_locale.h"
 
-namespace toolkit {
+namespace user_locale {
 
 std::string UserDecimalSymbol() {
   char symbol[16] = {};
@@ -12,4 +14,4 @@ std::string UserDecimalSymbol() {
   return length > 0 ? std::string(symbol, static_cast<std::size_t>(length - 1)) : std::string();
 }
 
-}  // namespace toolkit
+}  // namespace user_locale

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "toolkit/window.h"
+#include "user_locale/user_locale.h"
 
-namespace toolkit {
+namespace user_locale {
 
 std::string UserDecimalSymbol() {
   // A locale object of our own leaves the process's locale (which Qt has set
@@ -20,4 +20,4 @@ std::string UserDecimalSymbol() {
   return result;
 }
 
-}  // namespace toolkit
+}  // namespace user_locale
