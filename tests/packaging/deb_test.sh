@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks the Debian package that scripts/package.sh wrote: lintian finds no
-# error or warning; the package holds exactly the expected files and depends
+# Checks the Debian package that scripts/package.sh wrote: lintian
+# --pedantic -I finds no tag on the package or the source package; the package holds exactly the expected files and depends
 # on Qt; the desktop entry and the AppStream metadata validate as installed
 # and name each other, the program and the icon; every icon has the size its
 # directory says. Then the program unpacked from the package (dpkg-deb -x)
@@ -8,12 +8,13 @@
 # photographed (the screenshot of the README and the metadata) and ends on
 # Escape with exit code 0.
 #
-# Usage: deb_test.sh PACKAGE.deb VERSION SCREENSHOT.png
+# Usage: deb_test.sh PACKAGE.deb SOURCE.dsc VERSION SCREENSHOT.png
 set -euo pipefail
 
 deb=$1
-version=$2
-screenshot=$3
+dsc=$2
+version=$3
+screenshot=$4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 program_pid=''
@@ -43,17 +44,22 @@ expect_equal() {
 }
 
 # --- lintian ------------------------------------------------------------------
-if ! lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1; then
-  cat "$work/lintian.txt" >&2
-  fail "lintian reports errors or warnings"
-fi
-sed 's/^/lintian: /' "$work/lintian.txt"
-ok "lintian: no error, no warning"
+# Every tag, pedantic and informational ones included, fails, except those
+# that debian/source/lintian-overrides or debian/mmmil.lintian-overrides
+# overrides with its reason; the tags, overridden ones too, are listed.
+for package in "$deb" "$dsc"; do
+  code=0
+  lintian --pedantic -I --show-overrides --fail-on error,warning,info,pedantic "$package" \
+    >"$work/lintian.txt" 2>&1 || code=$?
+  sed "s|^|lintian $(basename "$package"): |" "$work/lintian.txt"
+  [ "$code" -eq 0 ] || fail "lintian reports tags on $(basename "$package")"
+  ok "lintian --pedantic -I $(basename "$package"): no tag that is not overridden"
+done
 
 # --- Control fields and contents ---------------------------------------------
 expect_equal "Package" "$(dpkg-deb -f "$deb" Package)" mmmil
 expect_equal "Version" "$(dpkg-deb -f "$deb" Version)" "$version"
-expect_equal "Architecture" "$(dpkg-deb -f "$deb" Architecture)" amd64
+expect_equal "Architecture" "$(dpkg-deb -f "$deb" Architecture)" "$(dpkg --print-architecture)"
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
   grep -q "\\b$library\\b" <<<"$depends" || fail "Depends has no $library: $depends"
@@ -63,7 +69,7 @@ ok "Depends: $depends"
 expected_files=(
   ./usr/bin/mmmil
   ./usr/share/applications/org.mmmil.mmmil.desktop
-  ./usr/share/doc/mmmil/changelog.gz
+  ./usr/share/doc/mmmil/changelog.Debian.gz
   ./usr/share/doc/mmmil/copyright
 )
 for size in 16 22 24 32 48 64 128 256; do
@@ -97,7 +103,7 @@ grep -q "Copyright: .* the mmmil authors" "$root/usr/share/doc/mmmil/copyright" 
   fail "copyright names no holder"
 grep -q "^License: Expat" "$root/usr/share/doc/mmmil/copyright" || fail "copyright: no Expat licence"
 
-python3 - "$root" "$version" <<'EOF' || fail "the installed metadata do not fit together"
+python3 - "$root" "${version%-*}" <<'EOF' || fail "the installed metadata do not fit together"
 import os, struct, sys, xml.etree.ElementTree as ET
 
 root, version = sys.argv[1], sys.argv[2]
