@@ -3,9 +3,12 @@
 # two directories of different names and depths, each built from nothing with
 # scripts/package.sh one after the other, must give the same SHA256SUMS, and
 # no program in them may name its clone's directory. A difference fails with
-# the names of the files that differ. Takes two full builds (the Windows
-# program and the Debian package with its tests): minutes, not seconds, which
-# is why scripts/test.sh does not run it. Prints its time.
+# the names of the files that differ. Then the Debian source package,
+# unpacked with dpkg-source -x and built with dpkg-buildpackage -b without a
+# network (as root: unshare -n), must give the same .deb. Takes three full
+# builds (the Windows program and the Debian package with its tests twice,
+# the Debian package once more): minutes, not seconds, which is why
+# scripts/test.sh does not run it. Prints its time.
 #
 # Usage: scripts/test_reproducible.sh [SCRATCH_DIR]   (default: build/reproducible)
 set -euo pipefail
@@ -59,6 +62,26 @@ if cmp -s "$first/build/windows/src/main_window/mmmil.exe" "$second/build/window
   echo "ok: mmmil.exe is the same in both builds"
 else
   echo "FAIL: mmmil.exe differs between the builds" >&2
+  status=1
+fi
+# The source package, built as Debian would build it.
+unpacked_source=$scratch/from-source/mmmil
+mkdir -p "$(dirname "$unpacked_source")"
+dpkg-source -x "$first"/build/packages/mmmil_*.dsc "$unpacked_source" >/dev/null 2>&1
+offline=()
+if [ "$(id -u)" -eq 0 ] && unshare -n true 2>/dev/null; then
+  offline=(unshare -n)
+else
+  echo "note: not root, the source package builds with the network reachable"
+fi
+echo "=== building the source package in $unpacked_source"
+(cd "$unpacked_source" && "${offline[@]}" dpkg-buildpackage -us -uc -b) >"$unpacked_source.log" 2>&1 ||
+  { tail -n 40 "$unpacked_source.log" >&2; echo "FAIL: the source package does not build" >&2; exit 1; }
+deb_name=$(basename "$first"/build/packages/mmmil_*.deb)
+if cmp -s "$first/build/packages/$deb_name" "$(dirname "$unpacked_source")/$deb_name"; then
+  echo "ok: the source package builds the same $deb_name"
+else
+  echo "FAIL: the source package builds a different $deb_name" >&2
   status=1
 fi
 echo "test_reproducible: $((SECONDS - start)) s"
