@@ -59,5 +59,6 @@ stopped_clock=(env TZ=UTC faketime "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%
 # wixl writes 4 as the root of an HKMU registry value, which is no root;
 # Windows Installer's number for HKMU is -1.
 "${stopped_clock[@]}" msibuild "$output" -q 'UPDATE `Registry` SET `Root` = -1 WHERE `Root` = 4'
-"${stopped_clock[@]}" msibuild "$output" -s "Installation Database" "$manufacturer" "x64;1033" \
-  "{$package_code}"
+# Its -s takes the subject first: wixl's own, the version's description.
+"${stopped_clock[@]}" msibuild "$output" -s "mmmil $version: millimetre and mil converter" \
+  "$manufacturer" "x64;1033" "{$package_code}"
