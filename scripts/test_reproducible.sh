@@ -35,7 +35,7 @@ for clone in "$first" "$second"; do
 done
 
 status=0
-differing=$(diff <(cat "$first/build/packages/SHA256SUMS") <(cat "$second/build/packages/SHA256SUMS") |
+differing=$({ diff "$first/build/packages/SHA256SUMS" "$second/build/packages/SHA256SUMS" || true; } |
   sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u)
 if [ -n "$differing" ]; then
   echo "FAIL: the two builds differ in:" >&2
