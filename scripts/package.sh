@@ -76,6 +76,9 @@ fill copyright
 tail -n +5 LICENSE | sed -e 's/^$/./' -e 's/^/ /' >"$work/license"
 sed -i -e "/^@LICENSE@\$/{r $work/license" -e 'd}' "$debian/copyright"
 
+# The modes of debian/ go into the source package as they are: the same
+# on every machine, whatever its umask.
+chmod -R u+rwX,go+rX,go-w "$debian"
 (cd "$work" && dpkg-source --build "mmmil-$version" >/dev/null)
 (cd "$source_dir" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) || {
   tail -n 60 "$work/build.log" >&2
