@@ -93,6 +93,17 @@ ok "files owned by root, readable by all, only the program executable"
 # --- The files as installed ---------------------------------------------------
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+# Debian's hardening, as readelf sees it in the program: a position-independent
+# executable, relocations read-only after start and bound at once, the stack
+# protector.
+program=$root/usr/bin/mmmil
+readelf -d "$program" >"$work/dynamic"
+readelf -l "$program" >"$work/segments"
+grep -q 'FLAGS_1.*PIE' "$work/dynamic" || fail "the program is not position-independent"
+grep -q 'BIND_NOW' "$work/dynamic" || fail "the program is not linked with -z now"
+grep -q 'GNU_RELRO' "$work/segments" || fail "the program is not linked with -z relro"
+nm -D "$program" | grep -q ' U __stack_chk_fail' || fail "the program has no stack protector"
+ok "hardening: PIE, relro, bindnow, stack protector"
 desktop=$root/usr/share/applications/org.mmmil.mmmil.desktop
 metainfo=$root/usr/share/metainfo/org.mmmil.mmmil.metainfo.xml
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
