@@ -47,12 +47,13 @@ expect_equal() {
 # Every tag, pedantic and informational ones included, fails, except those
 # that debian/source/lintian-overrides or debian/mmmil.lintian-overrides
 # overrides with its reason; the tags, overridden ones too, are listed.
+# With --show-overrides lintian counts the overridden tags as failures too, so
+# the list and the verdict come from two runs.
 for package in "$deb" "$dsc"; do
-  code=0
-  lintian --pedantic -I --show-overrides --fail-on error,warning,info,pedantic "$package" \
-    >"$work/lintian.txt" 2>&1 || code=$?
-  sed "s|^|lintian $(basename "$package"): |" "$work/lintian.txt"
-  [ "$code" -eq 0 ] || fail "lintian reports tags on $(basename "$package")"
+  lintian --pedantic -I --show-overrides "$package" 2>&1 |
+    sed "s|^|lintian $(basename "$package"): |"
+  lintian --pedantic -I --fail-on error,warning,info,pedantic "$package" >"$work/lintian.txt" 2>&1 ||
+    fail "lintian reports tags on $(basename "$package"): $(cat "$work/lintian.txt")"
   ok "lintian --pedantic -I $(basename "$package"): no tag that is not overridden"
 done
 
@@ -77,6 +78,7 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 expected_files+=(
   ./usr/share/icons/hicolor/scalable/apps/mmmil.svg
+  ./usr/share/lintian/overrides/mmmil
   ./usr/share/man/man1/mmmil.1.gz
   ./usr/share/metainfo/org.mmmil.mmmil.metainfo.xml
 )
