@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Builds the packages of mmmil into build/packages/:
-#   mmmil_<version>_amd64.deb   the Debian package, from the release build
-#   mmmil-<version>-x64.msi     the Windows installer, from the mingw-w64
-#                               cross build, made with wixl
-#   mmmil-<version>-x64.zip     the Windows program without an installer,
-#                               with README and LICENSE
-# The version is the one in CMakeLists.txt. Installs any missing Debian
-# packages first (as root or through sudo). Reuses build/release and
-# build/windows, which scripts/test.sh builds too, and builds only the program
-# in each.
+#   mmmil_<version>-1_<arch>.deb     the Debian package, built by
+#                                    dpkg-buildpackage from debian/
+#   mmmil_<version>.orig.tar.gz      the Debian source package: the sources,
+#   mmmil_<version>-1.debian.tar.xz  debian/ and the description that names
+#   mmmil_<version>-1.dsc            both
+#   mmmil-<version>-x64.msi          the Windows installer, from the mingw-w64
+#                                    cross build, made with wixl
+#   mmmil-<version>-x64.zip          the Windows program without an installer,
+#                                    with README.txt and LICENSE.txt
+#   SHA256SUMS                       the checksums of all of the above
+# The version is the one in CMakeLists.txt. Every file is the same, byte for
+# byte, on every build of one commit: the times in the packages are the
+# commit's (SOURCE_DATE_EPOCH), the archives' members are sorted and owned by
+# root, and no build path reaches a program. Installs any missing Debian
+# packages first (as root or through sudo). Reuses build/windows (preset
+# ci-windows), which scripts/test.sh builds too, and builds only the program
+# there; the Debian package builds from a fresh copy of the sources in
+# build/package-work and runs the plain tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -17,93 +26,98 @@ ensure_packages "${CORE_PACKAGES[@]}" "${GUI_PACKAGES[@]}" "${WINDOWS_PACKAGES[@
 
 jobs=$(nproc)
 out=build/packages
-mkdir -p "$out"
+work=$PWD/build/package-work
+rm -rf "$out" "$work"
+mkdir -p "$out" "$work"
 
-# --- The Debian package -----------------------------------------------------
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release -j"$jobs" --target mmmil mmmil_command
-# shellcheck source=/dev/null
-source build/release/package.env
-version=$MMMIL_VERSION
+# The sources are those of the last commit, with the changes to tracked files
+# that are not committed yet; their time is the last commit's.
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+tree=$(git stash create)
+tree=${tree:-HEAD}
 
-# The package's tree lies where dpkg's tools expect it, under debian/.
-work=$PWD/$out/deb
-root=$work/debian/mmmil
-rm -rf "$work"
-mkdir -p "$root/DEBIAN"
-DESTDIR=$root cmake --install build/release --prefix /usr --strip >/dev/null
-# The compiler's notes and comment are of no use in the installed program.
-strip --remove-section=.comment --remove-section=.note "$root/usr/bin/mmmil" \
-  "$root/usr/libexec/mmmil/mmmil"
-gzip -9n "$root/usr/share/man/man1/mmmil.1"
-
-doc=$root/usr/share/doc/mmmil
-mkdir -p "$doc"
-{
-  echo "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
-  echo "Upstream-Name: mmmil"
-  echo "Source: $MMMIL_HOMEPAGE"
-  echo
-  echo "Files: *"
-  echo "Copyright: $(date -u -d "$MMMIL_RELEASE_DATE" +%Y) $MMMIL_AUTHORS"
-  echo "License: Expat"
-  # The licence text after its title and copyright line, indented, with
-  # empty lines as " .".
-  tail -n +5 LICENSE | sed -e 's/^$/./' -e 's/^/ /'
-} >"$doc/copyright"
-changelog_date=$(LC_ALL=C date -u -R -d "$MMMIL_RELEASE_DATE")
-cat >"$work/debian/changelog" <<EOF
-mmmil ($version) unstable; urgency=medium
-
-  * Release $version.
-
- -- $MMMIL_MAINTAINER  $changelog_date
-EOF
-gzip -9n <"$work/debian/changelog" >"$doc/changelog.gz"
-sed -e "s|@MAINTAINER@|$MMMIL_MAINTAINER|" -e "s|@HOMEPAGE@|$MMMIL_HOMEPAGE|" \
-  packaging/debian/control >"$work/debian/control"
-
-# Every file and directory readable by all, owned by root in the package.
-find "$root" -type d -exec chmod 0755 {} +
-find "$root" -type f ! -path '*/bin/*' ! -path '*/libexec/*' -exec chmod 0644 {} +
-(
-  cd "$work"
-  # The dependencies are those of the shared libraries the program links.
-  dpkg-shlibdeps -Tdebian/substvars "$root/usr/bin/mmmil" "$root/usr/libexec/mmmil/mmmil"
-  dpkg-gencontrol -pmmmil -P"$root" -Tdebian/substvars
-)
-(cd "$root" && find usr -type f -print0 | sort -z | xargs -0 md5sum) >"$root/DEBIAN/md5sums"
-chmod 0644 "$root/DEBIAN/md5sums"
-deb=$out/mmmil_${version}_amd64.deb
-SOURCE_DATE_EPOCH=$(date -u -d "$MMMIL_RELEASE_DATE" +%s) \
-  dpkg-deb --root-owner-group -Zxz --build "$root" "$deb" >/dev/null
-echo "Wrote $deb"
-
-# --- The Windows installer and the portable zip ------------------------------
-cmake --preset windows >/dev/null
-cmake --build build/windows -j"$jobs" --target mmmil mmmil_command
-exe=build/windows/src/main_window/mmmil.exe
+cmake --preset ci-windows --log-level=WARNING
 # shellcheck source=/dev/null
 source build/windows/package.env
-[ "$MMMIL_VERSION" = "$version" ] || {
-  echo "build/windows is at version $MMMIL_VERSION, build/release at $version" >&2
-  exit 1
+version=$MMMIL_VERSION
+debian_version=$version-1
+
+# A tar archive with the same bytes for the same files: sorted members, the
+# commit's time, root as owner, modes as git has them.
+reproducible_tar() {
+  tar --sort=name --mtime="@$SOURCE_DATE_EPOCH" --owner=0 --group=0 --numeric-owner \
+    --mode='u+rw,go+r,go-w' --format=gnu "$@"
 }
 
+# --- The Debian source package and the Debian package -----------------------
+source_dir=$work/mmmil-$version
+mkdir -p "$source_dir"
+git archive --format=tar "$tree" | tar -x -C "$source_dir"
+(cd "$work" && reproducible_tar --exclude="mmmil-$version/debian" -c "mmmil-$version") |
+  gzip -9n >"$work/mmmil_$version.orig.tar.gz"
+
+# debian/control, changelog and copyright take the project's names from
+# CMakeLists.txt, through package.env.
+debian=$source_dir/debian
+fill() {
+  sed -e "s|@MAINTAINER@|$MMMIL_MAINTAINER|g" -e "s|@HOMEPAGE@|$MMMIL_HOMEPAGE|g" \
+    -e "s|@AUTHORS@|$MMMIL_AUTHORS|g" -e "s|@VERSION@|$version|g" \
+    -e "s|@DEBIAN_VERSION@|$debian_version|g" \
+    -e "s|@DATE@|$(LC_ALL=C date -u -R -d "@$SOURCE_DATE_EPOCH")|g" \
+    -e "s|@YEAR@|$(date -u -d "$MMMIL_RELEASE_DATE" +%Y)|g" "$debian/$1.in" >"$debian/$1"
+  rm "$debian/$1.in"
+}
+fill control
+fill changelog
+# The licence text after its title and copyright line, indented, with empty
+# lines as " .".
+fill copyright
+tail -n +5 LICENSE | sed -e 's/^$/./' -e 's/^/ /' >"$work/license"
+sed -i -e "/^@LICENSE@\$/{r $work/license" -e 'd}' "$debian/copyright"
+
+# The modes of debian/ go into the source package as they are: the same
+# on every machine, whatever its umask.
+chmod -R u+rwX,go+rX,go-w "$debian"
+(cd "$work" && dpkg-source --build "mmmil-$version" >/dev/null)
+(cd "$source_dir" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) || {
+  tail -n 60 "$work/build.log" >&2
+  echo "dpkg-buildpackage failed; its log is $work/build.log" >&2
+  exit 1
+}
+architecture=$(dpkg --print-architecture)
+deb=mmmil_${debian_version}_$architecture.deb
+cp "$work/$deb" "$work/mmmil_$version.orig.tar.gz" "$work/mmmil_$debian_version.debian.tar.xz" \
+  "$work/mmmil_$debian_version.dsc" "$out/"
+echo "Wrote $out/$deb and the source package mmmil_$debian_version.dsc"
+
+# --- The Windows installer and the portable zip ------------------------------
+# The programs of the Windows packages, in the installation folder and in the
+# zip alike.
+# mmmil.com is the command line, which cmd.exe and PowerShell find before
+# mmmil.exe.
+windows_programs=(build/windows/src/main_window/mmmil.exe build/windows/src/main_window/mmmil.com)
+cmake --build build/windows -j"$jobs" --target mmmil mmmil_command
+
 msi=$out/mmmil-${version}-x64.msi
-bash packaging/windows/make_msi.sh "$version" "$MMMIL_AUTHORS" "$MMMIL_HOMEPAGE" "$exe" "$msi"
+bash packaging/windows/make_msi.sh "$version" "$MMMIL_AUTHORS" "$MMMIL_HOMEPAGE" "$msi" \
+  "${windows_programs[@]}"
 echo "Wrote $msi"
 
 zip=$PWD/$out/mmmil-${version}-x64.zip
-portable=$PWD/$out/zip-root/mmmil-$version
-rm -rf "$out/zip-root" "$zip"
+portable=$work/zip-root/mmmil-$version
 mkdir -p "$portable"
-cp "$exe" "$portable/mmmil.exe"
-# The command line for cmd.exe and PowerShell, which find it before mmmil.exe.
-cp "${exe%.exe}.com" "$portable/mmmil.com"
+cp "${windows_programs[@]}" "$portable/"
 # Text files with CRLF ends, which every Windows editor shows as lines.
-sed 's/$/\r/' README.md >"$portable/README.md"
+sed -e "s|@VERSION@|$version|g" -e "s|@HOMEPAGE@|$MMMIL_HOMEPAGE|g" -e 's/$/\r/' \
+  packaging/windows/README.txt >"$portable/README.txt"
 sed 's/$/\r/' LICENSE >"$portable/LICENSE.txt"
-touch -d "$MMMIL_RELEASE_DATE" "$portable" "$portable"/*
-(cd "$out/zip-root" && zip -q -X -r "$zip" "mmmil-$version")
+chmod 0755 "$portable"
+chmod 0644 "$portable"/*
+touch -d "@$SOURCE_DATE_EPOCH" "$portable" "$portable"/*
+# Sorted members; -X leaves out the owners and the extra times.
+(cd "$work/zip-root" && find "mmmil-$version" | LC_ALL=C sort | zip -q -X -D "$zip" -@)
 echo "Wrote $out/mmmil-${version}-x64.zip"
+
+(cd "$out" && sha256sum -- * >SHA256SUMS)
+echo "Wrote $out/SHA256SUMS"

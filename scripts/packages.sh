@@ -30,10 +30,11 @@ GUI_TEST_PACKAGES=(locales xvfb xauth openbox xdotool xclip x11-utils x11-xkb-ut
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine fonts-liberation
                   xvfb openbox x11-utils xdotool)
 
-# The packages (scripts/package.sh): the Debian package's tools and its
-# checker, the MSI builder, zip, and the validators of the desktop entry and
-# the AppStream metadata.
-PACKAGING_PACKAGES=(dpkg-dev lintian wixl zip appstream desktop-file-utils)
+# The packages (scripts/package.sh): the Debian package's tools (dpkg-dev,
+# debhelper) and its checker, the MSI builder with msibuild (msitools) and
+# faketime, which stops the clock for both, zip, and the validators of the
+# desktop entry and the AppStream metadata.
+PACKAGING_PACKAGES=(dpkg-dev debhelper lintian wixl msitools faketime zip appstream desktop-file-utils)
 
 # The packages' tests (tests/packaging/): an X server with a window manager
 # for the program unpacked from the .deb, xwd for the screenshot of its

@@ -113,9 +113,10 @@ stage fuzz-run run_all_fuzz_targets
 stage windows-build build_preset ci-windows
 stage windows-tests test_preset ci-windows
 
-# The Debian package, the Windows installer and the portable zip, made from
-# build/release and build/windows above, and their tests (lintian, the
-# installed metadata, the program from each package on its own X server).
+# The Debian package, built anew by dpkg-buildpackage with its plain tests,
+# the Debian source package, the Windows installer and the portable zip from
+# build/windows above, and their tests (lintian, the installed metadata, the
+# program from each package on its own X server).
 stage packages-build bash scripts/package.sh
 stage packages-tests bash tests/packaging/test_packages.sh
 

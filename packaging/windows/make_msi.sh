@@ -1,23 +1,64 @@
 #!/usr/bin/env bash
-# Builds the Windows installer of mmmil with wixl.
-# Usage: make_msi.sh VERSION MANUFACTURER HOMEPAGE MMMIL_EXE OUTPUT_MSI
-# The console program mmmil.com lies beside MMMIL_EXE.
+# Builds the Windows installer of mmmil with wixl, the same bytes on every
+# build of one version from one commit.
+# Usage: make_msi.sh VERSION MANUFACTURER HOMEPAGE OUTPUT_MSI PROGRAM...
+# The programs (mmmil.exe first, which the Start-menu entry starts) go into
+# the installation folder beside LICENSE.txt. SOURCE_DATE_EPOCH, when set, is
+# the time of every file in the package; it defaults to the last commit's.
 set -euo pipefail
-version=$1 manufacturer=$2 homepage=$3 exe=$4 output=$5
+version=$1 manufacturer=$2 homepage=$3 output=$4
+shift 4
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+: "${SOURCE_DATE_EPOCH:=$(git -C "$root" log -1 --format=%ct)}"
+upgrade_code=51dc65e7-5422-4da9-b56f-52a7c6c6d80c
+
+# Name-based (SHA-1) identifiers in the namespace of the upgrade code: the
+# product code and the package code of one version are the same on every
+# build, and differ from those of every other version.
+code_of() {
+  python3 -c 'import sys, uuid; print(str(uuid.uuid5(uuid.UUID(sys.argv[1]), sys.argv[2])).upper())' \
+    "$upgrade_code" "$1"
+}
+product_code=$(code_of "mmmil product $version")
+package_code=$(code_of "mmmil package $version")
 
 # wixl finds the files by names relative to the source: all of them go into
-# one scratch directory.
+# one scratch directory. The programs come in through an include file, so
+# that one more program is one more argument.
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp "$here/mmmil.wxs" "$work/"
-cp "$exe" "$work/mmmil.exe"
-cp "${exe%.exe}.com" "$work/mmmil.com"
+{
+  echo '<?xml version="1.0" encoding="utf-8"?>'
+  echo '<Include>'
+  for program in "$@"; do
+    name=$(basename "$program")
+    cp "$program" "$work/$name"
+    key=''
+    [ "$name" = mmmil.exe ] && key=' KeyPath="yes"'
+    echo "  <File Id=\"$name\" Name=\"$name\" Source=\"$name\"$key/>"
+  done
+  echo '</Include>'
+} >"$work/programs.wxi"
 cp "$root/src/main_window/mmmil.ico" "$work/mmmil.ico"
 # Windows users open the licence with a double click: a .txt with CRLF ends.
 sed 's/$/\r/' "$root/LICENSE" >"$work/LICENSE.txt"
+# The cabinet stores each file's modification time.
+touch -d "@$SOURCE_DATE_EPOCH" "$work"/*
 case $output in /*) ;; *) output="$PWD/$output" ;; esac
-(cd "$work" && wixl --arch x64 -o "$output" \
+rm -f "$output"
+# wixl and msibuild write the time of the build into the summary
+# information (created, last saved): both run at SOURCE_DATE_EPOCH, with the
+# clock stopped. wixl's package code (the summary's revision number) is
+# random: msibuild sets the one derived from the version.
+stopped_clock=(env TZ=UTC faketime "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%d %H:%M:%S')")
+(cd "$work" && "${stopped_clock[@]}" wixl --arch x64 -o "$output" \
   -D Version="$version" -D Manufacturer="$manufacturer" -D Homepage="$homepage" \
-  -D Exe=mmmil.exe -D Com=mmmil.com -D Icon=mmmil.ico -D License=LICENSE.txt mmmil.wxs)
+  -D ProductCode="$product_code" mmmil.wxs)
+# wixl writes 4 as the root of an HKMU registry value, which is no root;
+# Windows Installer's number for HKMU is -1.
+"${stopped_clock[@]}" msibuild "$output" -q 'UPDATE `Registry` SET `Root` = -1 WHERE `Root` = 4'
+# Its -s takes the subject first: wixl's own, the version's description.
+"${stopped_clock[@]}" msibuild "$output" -s "mmmil $version: millimetre and mil converter" \
+  "$manufacturer" "x64;1033" "{$package_code}"

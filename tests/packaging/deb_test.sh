@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks the Debian package that scripts/package.sh wrote: lintian finds no
-# error or warning; the package holds exactly the expected files and depends
+# Checks the Debian package that scripts/package.sh wrote: lintian
+# --pedantic -I finds no tag on the package or the source package; the package holds exactly the expected files and depends
 # on Qt; the desktop entry and the AppStream metadata validate as installed
 # and name each other, the program and the icon; every icon has the size its
 # directory says. Then the program unpacked from the package (dpkg-deb -x)
@@ -9,12 +9,13 @@
 # conversion is drawn (the screenshot of the README and the metadata) and
 # ends on Escape with exit code 0.
 #
-# Usage: deb_test.sh PACKAGE.deb VERSION SCREENSHOT.png
+# Usage: deb_test.sh PACKAGE.deb SOURCE.dsc VERSION SCREENSHOT.png
 set -euo pipefail
 
 deb=$1
-version=$2
-screenshot=$3
+dsc=$2
+version=$3
+screenshot=$4
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 program_pid=''
@@ -44,17 +45,23 @@ expect_equal() {
 }
 
 # --- lintian ------------------------------------------------------------------
-if ! lintian --fail-on error,warning "$deb" >"$work/lintian.txt" 2>&1; then
-  cat "$work/lintian.txt" >&2
-  fail "lintian reports errors or warnings"
-fi
-sed 's/^/lintian: /' "$work/lintian.txt"
-ok "lintian: no error, no warning"
+# Every tag, pedantic and informational ones included, fails, except those
+# that debian/source/lintian-overrides or debian/mmmil.lintian-overrides
+# overrides with its reason; the tags, overridden ones too, are listed.
+# With --show-overrides lintian counts the overridden tags as failures too, so
+# the list and the verdict come from two runs.
+for package in "$deb" "$dsc"; do
+  lintian --pedantic -I --show-overrides "$package" 2>&1 |
+    sed "s|^|lintian $(basename "$package"): |"
+  lintian --pedantic -I --fail-on error,warning,info,pedantic "$package" >"$work/lintian.txt" 2>&1 ||
+    fail "lintian reports tags on $(basename "$package"): $(cat "$work/lintian.txt")"
+  ok "lintian --pedantic -I $(basename "$package"): no tag that is not overridden"
+done
 
 # --- Control fields and contents ---------------------------------------------
 expect_equal "Package" "$(dpkg-deb -f "$deb" Package)" mmmil
 expect_equal "Version" "$(dpkg-deb -f "$deb" Version)" "$version"
-expect_equal "Architecture" "$(dpkg-deb -f "$deb" Architecture)" amd64
+expect_equal "Architecture" "$(dpkg-deb -f "$deb" Architecture)" "$(dpkg --print-architecture)"
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
   grep -q "\\b$library\\b" <<<"$depends" || fail "Depends has no $library: $depends"
@@ -65,7 +72,7 @@ expected_files=(
   ./usr/bin/mmmil
   ./usr/libexec/mmmil/mmmil
   ./usr/share/applications/org.mmmil.mmmil.desktop
-  ./usr/share/doc/mmmil/changelog.gz
+  ./usr/share/doc/mmmil/changelog.Debian.gz
   ./usr/share/doc/mmmil/copyright
 )
 for size in 16 22 24 32 48 64 128 256; do
@@ -73,6 +80,7 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 expected_files+=(
   ./usr/share/icons/hicolor/scalable/apps/mmmil.svg
+  ./usr/share/lintian/overrides/mmmil
   ./usr/share/man/man1/mmmil.1.gz
   ./usr/share/metainfo/org.mmmil.mmmil.metainfo.xml
 )
@@ -89,6 +97,17 @@ ok "files owned by root, readable by all, only the two programs executable"
 # --- The files as installed ---------------------------------------------------
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+# Debian's hardening, as readelf sees it in the program: a position-independent
+# executable, relocations read-only after start and bound at once, the stack
+# protector.
+program=$root/usr/bin/mmmil
+readelf -d "$program" >"$work/dynamic"
+readelf -l "$program" >"$work/segments"
+grep -q 'FLAGS_1.*PIE' "$work/dynamic" || fail "the program is not position-independent"
+grep -q 'BIND_NOW' "$work/dynamic" || fail "the program is not linked with -z now"
+grep -q 'GNU_RELRO' "$work/segments" || fail "the program is not linked with -z relro"
+nm -D "$program" | grep -q ' U __stack_chk_fail' || fail "the program has no stack protector"
+ok "hardening: PIE, relro, bindnow, stack protector"
 desktop=$root/usr/share/applications/org.mmmil.mmmil.desktop
 metainfo=$root/usr/share/metainfo/org.mmmil.mmmil.metainfo.xml
 desktop-file-validate "$desktop" || fail "desktop-file-validate"
@@ -99,7 +118,7 @@ grep -q "Copyright: .* the mmmil authors" "$root/usr/share/doc/mmmil/copyright" 
   fail "copyright names no holder"
 grep -q "^License: Expat" "$root/usr/share/doc/mmmil/copyright" || fail "copyright: no Expat licence"
 
-python3 - "$root" "$version" <<'EOF' || fail "the installed metadata do not fit together"
+python3 - "$root" "${version%-*}" <<'EOF' || fail "the installed metadata do not fit together"
 import os, struct, sys, xml.etree.ElementTree as ET
 
 root, version = sys.argv[1], sys.argv[2]

@@ -6,15 +6,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 # shellcheck source=/dev/null
-source build/release/package.env
+source build/windows/package.env
 version=$MMMIL_VERSION
 packages=build/packages
+deb=$packages/mmmil_$version-1_$(dpkg --print-architecture).deb
 
 bash tests/packaging/msi_test.sh "$packages/mmmil-$version-x64.msi" "$packages/mmmil-$version-x64.zip" \
   "$version" build/windows/src/main_window/mmmil.exe >"$packages/msi_test.log" 2>&1 &
 msi_pid=$!
 deb_code=0
-bash tests/packaging/deb_test.sh "$packages/mmmil_${version}_amd64.deb" "$version" \
+bash tests/packaging/deb_test.sh "$deb" "$packages/mmmil_$version-1.dsc" "$version-1" \
   "$packages/screenshot.png" || deb_code=$?
 msi_code=0
 wait "$msi_pid" || msi_code=$?
