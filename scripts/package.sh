@@ -17,7 +17,8 @@
 # packages first (as root or through sudo). Reuses build/windows (preset
 # ci-windows), which scripts/test.sh builds too, and builds only the program
 # there; the Debian package builds from a fresh copy of the sources in
-# build/package-work and runs the plain tests.
+# build/package-work and runs the plain tests (not with
+# DEB_BUILD_OPTIONS=nocheck in the environment, which builds no tests).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -80,7 +81,7 @@ sed -i -e "/^@LICENSE@\$/{r $work/license" -e 'd}' "$debian/copyright"
 # on every machine, whatever its umask.
 chmod -R u+rwX,go+rX,go-w "$debian"
 (cd "$work" && dpkg-source --build "mmmil-$version" >/dev/null)
-(cd "$source_dir" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) || {
+(cd "$source_dir" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }parallel=$jobs" dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) || {
   tail -n 60 "$work/build.log" >&2
   echo "dpkg-buildpackage failed; its log is $work/build.log" >&2
   exit 1

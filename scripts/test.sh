@@ -117,7 +117,10 @@ stage windows-tests test_preset ci-windows
 # the Debian source package, the Windows installer and the portable zip from
 # build/windows above, and their tests (lintian, the installed metadata, the
 # program from each package on its own X server).
-stage packages-build bash scripts/package.sh
+# The Debian package's build leaves out its tests (DEB_BUILD_OPTIONS=nocheck,
+# as Debian's builders spell it): they are the release tests above, on the
+# same sources. Built from the source package, it runs them.
+stage packages-build env DEB_BUILD_OPTIONS=nocheck bash scripts/package.sh
 stage packages-tests bash tests/packaging/test_packages.sh
 
 # The software path on x86-64, and the core on 64-bit ARM and 32-bit x86
