@@ -41,9 +41,12 @@ PACKAGING_PACKAGES=(dpkg-dev lintian wixl zip appstream desktop-file-utils)
 PACKAGING_TEST_PACKAGES=(xvfb openbox xdotool x11-utils x11-apps python3 wine wine64 fonts-wine
                          fonts-liberation unzip)
 
-# The other processors: cross compilers for 64-bit ARM and 32-bit x86,
+# The other processors (scripts/test_ports.sh): cross compilers for 64-bit
+# and 32-bit ARM, 32-bit x86, 64-bit RISC-V, 64-bit POWER and IBM Z,
 # qemu-user to run their tests, and GoogleTest's sources to build for them.
-CROSS_PACKAGES=(g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user googletest)
+CROSS_PACKAGES=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu
+                g++-riscv64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu qemu-user
+                googletest)
 
 ensure_packages() {
   local missing=()
