@@ -1,27 +1,21 @@
 #!/usr/bin/env python3
 """Runs the number-text benchmark and prints the speed ratios against the C library.
 
-Usage: python3 bench/compare.py [path/to/number_text_bench] [--soft path/to/other_bench]
-                                [--repetitions N] [--rounds R] [--statistic median|min]
-                                [--json FILE ...]
+Usage: python3 bench/compare.py [path/to/number_text_bench] [--repetitions N]
+                                [--rounds R] [--statistic median|min] [--json FILE ...]
+                                [--save FILE]
 
 The benchmark runs with JSON output, every case repeated N times in a random
 interleaving (so that a disturbance of the machine falls on both sides of a
-comparison alike); the figures are the medians of the CPU times per call, or
-their minima (on a machine shared with other work, the least disturbed
-repetition). Each binary says in its context which arithmetic it was built
-with, the x87 or the software path.
+comparison alike), R times over; the figures are the medians of the CPU
+times per call, or their minima (on a machine shared with other work, the
+least disturbed repetition). --json reads the outputs of earlier runs
+instead, --save keeps this run's.
 
-With --soft, a second binary (normally built with -DMMMIL_SOFT_EXTENDED=ON)
-runs too, the two alternating R times, and one table shows both paths: each
-path's time, its ratio against strtold or snprintf of its own run, and the
-software path's time over the x87 path's. --json reads the outputs of earlier
-runs instead (one file per binary, the x87 path's first).
-
-It prints, for reading and rendering, the times, the ratios and the goals, the
-geometric mean of the reading ratios of the accepted typical texts, and the
-cost of a rejected text through the converter. The exit status is 1 when a
-goal is missed.
+It prints Markdown tables, for reading and rendering, of the times, the
+ratios against strtold and snprintf("%.2Lf") measured in the same run, and
+the floors each ratio must reach, then the converter's times and theirs.
+The exit status is 1 when a floor is missed.
 """
 
 import argparse
@@ -32,22 +26,20 @@ import subprocess
 import sys
 from collections import defaultdict
 
-# Accepted typical field texts: each ReadNumber >= 3x strtold, geometric mean >= 5x.
+# Typical field texts: each ReadNumber >= 3x strtold.
 TYPICAL_TEXTS = ["2.54", "-12.5e-3", "196.8503937007874", "25 digits"]
-READ_EACH_GOAL = 3.0
-READ_MEAN_GOAL = 5.0
-READ_WORST_CASE = "1e4932"
-READ_WORST_CASE_GOAL = 100.0
-# Texts that users paste: each ReadNumber >= 2x strtold on the x87 path.
+READ_TYPICAL_GOAL = 3.0
+# Texts that users paste: each ReadNumber >= 3x strtold.
 PASTED_TEXTS = ["20-digit integer", "25-digit integer", "25-digit fraction",
                 "blanks around 42", "1e33", "123456.789e10"]
-PASTED_GOAL = 2.0
-RENDER_EACH_GOAL = 4.0
-REJECT_GOAL_NS = 1000.0  # "well under a microsecond"
-# The software path on x86-64: each typical text within 1.5x of the x87 path's
-# time, geometric mean >= 3x strtold, rendering >= 4x snprintf.
-SOFT_TIME_GOAL = 1.5
-SOFT_READ_MEAN_GOAL = 3.0
+READ_PASTED_GOAL = 3.0
+READ_WORST_CASE = "1e4932"
+READ_WORST_CASE_GOAL = 100.0
+# Every value of the benchmark: RenderNumber >= 4x snprintf.
+RENDER_GOAL = 4.0
+# The converter: a typed "5" read, converted and rendered, and a rejected "12a".
+CONVERTER_GOALS_NS = {"converter/accept 5/Edit_mmChange": 100.0,
+                      "converter/reject 12a/Edit_mmChange": 20.0}
 
 
 def run(binary, repetitions):
@@ -73,42 +65,36 @@ def times_of(reports):
     return times
 
 
-def path_of(reports):
-    return reports[0].get("context", {}).get("extended_arithmetic", "x87")
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("binary", nargs="?", default="build/release/bench/number_text_bench")
-    parser.add_argument("--soft", help="a second benchmark binary, built with the software path")
     parser.add_argument("--repetitions", type=int, default=9)
-    parser.add_argument("--rounds", type=int, default=1,
-                        help="runs of each binary, alternating with the other's")
+    parser.add_argument("--rounds", type=int, default=1, help="runs of the binary, pooled")
     parser.add_argument("--statistic", choices=["median", "min"], default="median")
     parser.add_argument("--json", nargs="+", help="read these earlier JSON outputs instead")
+    parser.add_argument("--save", help="write this run's JSON outputs to this file")
     args = parser.parse_args()
 
     if args.json:
-        runs = [[json.load(open(name))] for name in args.json]
+        reports = []
+        for name in args.json:
+            with open(name) as f:
+                loaded = json.load(f)
+            reports.extend(loaded if isinstance(loaded, list) else [loaded])
     else:
-        binaries = [args.binary] + ([args.soft] if args.soft else [])
-        runs = [[] for _ in binaries]
-        for _ in range(args.rounds):
-            for reports, binary in zip(runs, binaries):
-                reports.append(run(binary, args.repetitions))
+        reports = [run(args.binary, args.repetitions) for _ in range(args.rounds)]
+        if args.save:
+            with open(args.save, "w") as f:
+                json.dump(reports, f)
     summary = statistics.median if args.statistic == "median" else min
-    paths = []  # (path name, {benchmark name: ns})
-    for reports in runs:
-        times = times_of(reports)
-        paths.append((path_of(reports), {name: summary(v) for name, v in times.items()}))
+    times = times_of(reports)
+    ns = {name: summary(values) for name, values in times.items()}
+    count = len(next(iter(times.values())))
 
-    context = runs[0][0].get("context", {})
-    count = "the" if args.json else f"{args.repetitions * args.rounds}"
+    context = reports[0].get("context", {})
     print(f"{context.get('host_name', '?')}: {context.get('num_cpus', '?')} CPUs at "
-          f"{context.get('mhz_per_cpu', '?')} MHz, {args.statistic} of {count} "
-          f"repetitions, CPU time per call")
-    print("goal columns: ratio against the C library in the same run; "
-          "soft/x87: the software path's time over the x87 path's\n")
+          f"{context.get('mhz_per_cpu', '?')} MHz; {args.statistic} of {count} repetitions, "
+          f"CPU time per call in ns; ratio: the C library's time over ours, in the same run.\n")
 
     missed = []
 
@@ -117,86 +103,49 @@ def main():
             missed.append(what)
         return "ok" if ok else "MISSED"
 
-    x87 = next((ns for path, ns in paths if path == "x87"), None)
-
-    def row(group, case, ours, reference, goals, label=None):
-        """goals: {path: ratio goal or None}; soft_time: compare with x87."""
-        label = label or case
-        cells = []
-        ratios = {}
-        for path, ns in paths:
-            a = ns[f"{group}/{case}/{ours}"]
-            b = ns[f"{group}/{case}/{reference}"]
+    def table(title, ours, reference, rows):
+        print(f"| {title} | {ours} ns | {reference} ns | ratio | floor |")
+        print("|---|---:|---:|---:|---|")
+        ratios = []
+        for case, label, goal in rows:
+            a = ns[f"{case[0]}/{case[1]}/{ours}"]
+            b = ns[f"{case[0]}/{case[1]}/{reference}"]
             ratio = b / a
-            ratios[path] = ratio
-            cell = f"{a:9.1f} {b:9.1f} {ratio:7.2f}x"
-            goal = goals.get(path)
+            ratios.append(ratio)
+            floor = ""
             if goal is not None:
-                verdict = check(ratio >= goal, f"{path} {group} {label}: {ratio:.2f}x < {goal:g}x")
-                cell += f" {'>=' + format(goal, 'g'):>5s} {verdict:6s}"
-            else:
-                cell += " " * 13
-            cells.append(cell)
-            if path == "soft" and x87 is not None:
-                slower = a / x87[f"{group}/{case}/{ours}"]
-                cell = f"{slower:8.2f}"
-                if goals.get("soft_time") is not None:
-                    limit = goals["soft_time"]
-                    cell += f" <={limit:g} " + check(
-                        slower <= limit, f"soft {group} {label}: {slower:.2f}x the x87 time")
-                cells.append(cell)
-        print(f"  {label:22s} " + " | ".join(cells))
+                floor = f">= {goal:g}x " + check(ratio >= goal,
+                                                   f"{case[0]} {label}: {ratio:.2f}x < {goal:g}x")
+            print(f"| {label} | {a:.1f} | {b:.1f} | {ratio:.2f}x | {floor} |")
         return ratios
 
-    def header(ours, reference):
-        cells = []
-        for path, _ in paths:
-            cells.append(f"{path + ' ns':>9s} {reference:>9s} {'ratio':>8s} {'goal':12s}")
-            if path == "soft" and x87 is not None:
-                cells.append("soft/x87")
-        print(f"  {ours:22s} " + " | ".join(cells))
+    read_rows = ([(("read", c), c, READ_TYPICAL_GOAL) for c in TYPICAL_TEXTS] +
+                 [(("read", c), c, READ_PASTED_GOAL) for c in PASTED_TEXTS] +
+                 [(("read", READ_WORST_CASE), READ_WORST_CASE, READ_WORST_CASE_GOAL),
+                  (("read", "mixed"), "mixed typed texts", None)])
+    typical = table("ReadNumber", "ReadNumber", "strtold", read_rows)[:len(TYPICAL_TEXTS)]
+    mean = math.exp(sum(math.log(r) for r in typical) / len(typical))
+    print(f"\nGeometric mean over the typical texts: {mean:.2f}x. "
+          f"A rejected \"12a\": TryReadNumber {ns['read/12a/TryReadNumber']:.1f} ns, "
+          f"ReadNumber (throws) {ns['read/12a/ReadNumber']:.1f} ns, "
+          f"strtold {ns['read/12a/strtold']:.1f} ns.\n")
 
-    def mean_row(ratios_list, goals):
-        cells = []
-        for path, _ in paths:
-            mean = math.exp(sum(math.log(r[path]) for r in ratios_list) / len(ratios_list))
-            goal = goals[path]
-            cells.append(f"{'geometric mean':>19s} {mean:7.2f}x {'>=' + format(goal, 'g'):>5s} " +
-                         check(mean >= goal, f"{path} read geometric mean: {mean:.2f}x < {goal:g}x"))
-        print(f"  {'typical texts':22s} " + " | ".join(cells) + "\n")
-
-    typical_goals = {"x87": READ_EACH_GOAL, "soft": None, "soft_time": SOFT_TIME_GOAL}
-    header("ReadNumber", "strtold")
-    typical = [row("read", case, "ReadNumber", "strtold", typical_goals) for case in TYPICAL_TEXTS]
-    row("read", READ_WORST_CASE, "ReadNumber", "strtold", {"x87": READ_WORST_CASE_GOAL})
-    for case in PASTED_TEXTS:
-        row("read", case, "ReadNumber", "strtold", {"x87": PASTED_GOAL})
-    row("read", "12a", "TryReadNumber", "strtold", {}, "12a, TryReadNumber")
-    row("read", "12a", "ReadNumber", "strtold", {}, "12a, thrown")
-    row("read", "mixed", "ReadNumber", "strtold", {})
-    mean_row(typical, {"x87": READ_MEAN_GOAL, "soft": SOFT_READ_MEAN_GOAL})
-
-    header("RenderNumber", "snprintf")
-    render_goals = {"x87": RENDER_EACH_GOAL, "soft": RENDER_EACH_GOAL}
-    for case in TYPICAL_TEXTS:
-        row("render", case, "RenderNumber", "snprintf", render_goals)
-    row("render", "1e4932", "RenderNumber", "snprintf", {})
-    row("render", "mixed", "RenderNumber", "snprintf", {})
+    render_rows = ([(("render", c), c, RENDER_GOAL) for c in TYPICAL_TEXTS] +
+                   [(("render", READ_WORST_CASE), READ_WORST_CASE, RENDER_GOAL),
+                    (("render", "mixed"), "mixed converter results", RENDER_GOAL)])
+    table("RenderNumber", "RenderNumber", "snprintf", render_rows)
     print()
 
-    for path, ns in paths:
-        for name in sorted(n for n in ns if n.startswith("converter/")):
-            line = f"  {path:4s} {name:42s} {ns[name]:9.1f} ns"
-            if "reject" in name:
-                ok = ns[name] < REJECT_GOAL_NS
-                line += f"   well under {REJECT_GOAL_NS:g} ns " + check(
-                    ok, f"{path} {name}: {ns[name]:.1f} ns")
-            print(line)
+    print("| converter | ns | ceiling |")
+    print("|---|---:|---|")
+    for name, goal in CONVERTER_GOALS_NS.items():
+        print(f"| {name} | {ns[name]:.1f} | < {goal:g} ns " +
+              check(ns[name] < goal, f"{name}: {ns[name]:.1f} ns") + " |")
 
     if missed:
-        print("\nMissed goals:\n  " + "\n  ".join(missed))
+        print("\nMissed floors:\n  " + "\n  ".join(missed))
         return 1
-    print("\nEvery goal met.")
+    print("\nEvery floor met.")
     return 0
 
 

@@ -40,7 +40,7 @@ constexpr TextCase kTexts[] = {
 
 // Texts that users paste rather than type: long digit strings from other
 // programs, blanks copied with the number, exponents. Read only; each must
-// read at least twice as fast as strtold.
+// read at least three times as fast as strtold.
 constexpr TextCase kPastedTexts[] = {
     {"20-digit integer", "98765432109876543210"},
     {"25-digit integer", "1234567890123456789012345"},
@@ -75,7 +75,7 @@ std::vector<std::string> MixedTexts() {
 void ReadWithReadNumber(benchmark::State& state, std::string text) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(text.data());
-    number_text::Number value = number_text::ReadNumber(text, '.');
+    number_text::Extended value = number_text::ReadNumber(text, '.');
     benchmark::DoNotOptimize(value);
   }
 }
@@ -85,7 +85,7 @@ void ReadWithReadNumberThrowing(benchmark::State& state, std::string text) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(text.data());
     try {
-      number_text::Number value = number_text::ReadNumber(text, '.');
+      number_text::Extended value = number_text::ReadNumber(text, '.');
       benchmark::DoNotOptimize(value);
     } catch (const number_text::EConvertError& error) {
       benchmark::DoNotOptimize(error.what());
@@ -96,7 +96,7 @@ void ReadWithReadNumberThrowing(benchmark::State& state, std::string text) {
 void ReadWithTryReadNumber(benchmark::State& state, std::string text) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(text.data());
-    number_text::Number value{};
+    number_text::Extended value{};
     number_text::ReadError error = number_text::TryReadNumber(text, '.', &value);
     benchmark::DoNotOptimize(error);
     benchmark::DoNotOptimize(value);
@@ -118,7 +118,7 @@ void ReadMixedWithReadNumber(benchmark::State& state) {
   const std::vector<std::string> texts = MixedTexts();
   std::size_t i = 0;
   for (auto _ : state) {
-    number_text::Number value = number_text::ReadNumber(texts[i++ % texts.size()], '.');
+    number_text::Extended value = number_text::ReadNumber(texts[i++ % texts.size()], '.');
     benchmark::DoNotOptimize(value);
   }
 }
@@ -132,7 +132,7 @@ void ReadMixedWithStrtold(benchmark::State& state) {
   }
 }
 
-void RenderWithRenderNumber(benchmark::State& state, number_text::Number value) {
+void RenderWithRenderNumber(benchmark::State& state, number_text::Extended value) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(value);
     std::string text = number_text::RenderNumber(value, '.');
@@ -150,21 +150,21 @@ void RenderWithSnprintf(benchmark::State& state, long double value) {
   }
 }
 
-// The host's long double of a number value, for the C library (x86 only,
-// where it is the same 80-bit format).
-long double HostLongDouble(number_text::Number value) {
-  const number_text::Extended bits = number_text::Extended::Of(value);
+// The host's long double of a number value, for the C library: on x86, where
+// the benchmark runs, a long double in memory is the x87's image of it.
+long double HostLongDouble(number_text::Extended value) {
+  unsigned char image[sizeof(long double)] = {};
+  value.ToImage(image);
   long double host = 0;
-  std::memcpy(&host, &bits.significand, 8);
-  std::memcpy(reinterpret_cast<unsigned char*>(&host) + 8, &bits.sign_exponent, 2);
+  std::memcpy(&host, image, sizeof host);
   return host;
 }
 
 // Converts the mixed texts' millimetres to mils, as the converter's results.
-std::vector<number_text::Number> MixedValues() {
-  std::vector<number_text::Number> values;
+std::vector<number_text::Extended> MixedValues() {
+  std::vector<number_text::Extended> values;
   for (const std::string& text : MixedTexts()) {
-    number_text::Number mils{};
+    number_text::Extended mils{};
     number_text::MillimetresToMils(number_text::ReadNumber(text, '.'), &mils);
     values.push_back(mils);
   }
@@ -172,7 +172,7 @@ std::vector<number_text::Number> MixedValues() {
 }
 
 void RenderMixedWithRenderNumber(benchmark::State& state) {
-  const std::vector<number_text::Number> values = MixedValues();
+  const std::vector<number_text::Extended> values = MixedValues();
   std::size_t i = 0;
   for (auto _ : state) {
     std::string text = number_text::RenderNumber(values[i++ % values.size()], '.');
@@ -182,7 +182,7 @@ void RenderMixedWithRenderNumber(benchmark::State& state) {
 
 void RenderMixedWithSnprintf(benchmark::State& state) {
   std::vector<long double> values;
-  for (const number_text::Number value : MixedValues()) values.push_back(HostLongDouble(value));
+  for (const number_text::Extended value : MixedValues()) values.push_back(HostLongDouble(value));
   char buffer[64];
   std::size_t i = 0;
   for (auto _ : state) {
@@ -255,7 +255,7 @@ void Register() {
 
   for (const TextCase& c : kTexts) {
     if (std::string(c.name) == "12a") continue;
-    const number_text::Number value = number_text::ReadNumber(c.text, '.');
+    const number_text::Extended value = number_text::ReadNumber(c.text, '.');
     const std::string group = std::string("render/") + c.name + "/";
     benchmark::RegisterBenchmark((group + "RenderNumber").c_str(), RenderWithRenderNumber, value);
     benchmark::RegisterBenchmark((group + "snprintf").c_str(), RenderWithSnprintf,
@@ -274,12 +274,6 @@ void Register() {
 
 int main(int argc, char** argv) {
   Register();
-  // Which arithmetic number_text was built with; bench/compare.py reads it.
-#ifdef MMMIL_SOFT_EXTENDED
-  benchmark::AddCustomContext("extended_arithmetic", "soft");
-#else
-  benchmark::AddCustomContext("extended_arithmetic", "x87");
-#endif
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

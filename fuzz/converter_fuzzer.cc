@@ -98,10 +98,10 @@ class CountingApplication : public converter::Application {
 
 // What the other field must show for the source text.
 std::string Expected(const std::string& source, char separator, bool from_mm) {
-  number_text::Number value{};
+  number_text::Extended value{};
   if (number_text::TryReadNumber(source, separator, &value) == number_text::ReadError::kNone) {
     // One rounded x87 division or multiplication, in the unit's default state,
-    // is what the converter must reproduce on every path.
+    // is what the converter must reproduce.
     const long double length = HostValue(value);
     const long double mm_per_mil = HostValue(converter::MmPerMil);
     const long double converted = from_mm ? length / mm_per_mil : length * mm_per_mil;

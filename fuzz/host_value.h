@@ -1,27 +1,23 @@
-// The fuzz targets check the library against the x87 unit of the machine they
-// run on, whichever arithmetic the library was built with. These move values
-// between the library's number type and the host's x87 long double by their
-// 80-bit pattern, so that no conversion can change a bit.
+// The fuzz targets check number_text against the x87 unit of the machine they
+// run on (x86). These move values between Extended and the host's x87 long
+// double by the value's x87 memory image (Extended::ToImage, FromImage), so
+// that no conversion can change a bit.
 #pragma once
 
 #include <cstring>
 
-#include "number_text/number_text.h"
+#include "number_text/extended.h"
 
-inline long double HostValue(number_text::Extended bits) {
-  long double value = 0;
-  std::memcpy(&value, &bits.significand, 8);
-  std::memcpy(reinterpret_cast<char*>(&value) + 8, &bits.sign_exponent, 2);
-  return value;
+inline long double HostValue(number_text::Extended value) {
+  unsigned char image[sizeof(long double)] = {};
+  value.ToImage(image);
+  long double host = 0;
+  std::memcpy(&host, image, sizeof host);
+  return host;
 }
 
-inline long double HostValue(number_text::Number value) {
-  return HostValue(number_text::Extended::Of(value));
-}
-
-inline number_text::Number LibraryValue(long double value) {
-  number_text::Extended bits;
-  std::memcpy(&bits.significand, &value, 8);
-  std::memcpy(&bits.sign_exponent, reinterpret_cast<const char*>(&value) + 8, 2);
-  return bits.Value();
+inline number_text::Extended LibraryValue(long double value) {
+  unsigned char image[sizeof(long double)];
+  std::memcpy(image, &value, sizeof value);
+  return number_text::Extended::FromImage(image);
 }

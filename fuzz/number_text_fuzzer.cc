@@ -67,35 +67,11 @@ std::uint16_t StatusFlags() {
 void ClearFlags() { asm volatile("fnclex" : : : "memory"); }
 
 // ---------------------------------------------------------------------------
-// 80-bit patterns, decoded here without the library's types.
+// 80-bit patterns, read through Extended (host_value.h).
 
-struct Bits {
-  std::uint64_t significand;
-  std::uint16_t sign_exponent;
-  bool operator==(const Bits&) const = default;
-};
+number_text::Extended BitsOf(long double value) { return LibraryValue(value); }
 
-Bits BitsOf(long double value) {
-  Bits bits;
-  std::memcpy(&bits.significand, &value, 8);
-  std::memcpy(&bits.sign_exponent, reinterpret_cast<const char*>(&value) + 8, 2);
-  return bits;
-}
-
-long double FromBytes(const unsigned char* bytes) {
-  long double value = 0;
-  std::memcpy(&value, bytes, 10);
-  return value;
-}
-
-long double Negated(long double value) {
-  Bits bits = BitsOf(value);
-  bits.sign_exponent ^= 0x8000;
-  long double result = 0;
-  std::memcpy(&result, &bits.significand, 8);
-  std::memcpy(reinterpret_cast<char*>(&result) + 8, &bits.sign_exponent, 2);
-  return result;
-}
+long double Negated(long double value) { return HostValue(LibraryValue(value).Negated()); }
 
 // ---------------------------------------------------------------------------
 // The syntax, as a transition table over character classes.
@@ -184,7 +160,7 @@ struct Read {
 
 Read TryRead(std::string_view text, char separator) {
   Read read;
-  number_text::Number value{};
+  number_text::Extended value{};
   read.error = number_text::TryReadNumber(text, separator, &value);
   read.value = HostValue(value);
   return read;
@@ -299,12 +275,12 @@ bool AllDigits(std::string_view s) {
 }
 
 void CheckRendered(long double value, char separator, const std::string& text) {
-  const Bits bits = BitsOf(value);
-  const bool negative = (bits.sign_exponent & 0x8000) != 0;
-  const int exponent = bits.sign_exponent & 0x7FFF;
-  const bool integer_bit = (bits.significand >> 63) != 0;
-  if (exponent == 0x7FFF) {
-    if (bits.significand == std::uint64_t{1} << 63) {
+  const number_text::Extended bits = BitsOf(value);
+  const bool negative = bits.Negative();
+  const int exponent = bits.BiasedExponent();
+  const bool integer_bit = (bits.significand() & number_text::Extended::kIntegerBit) != 0;
+  if (bits.MaximalExponent()) {
+    if (bits.Infinity()) {
       CHECK(text == (negative ? "-INF" : "INF"), "%s", text.c_str());
     } else if (integer_bit) {
       CHECK(text == "NAN", "%s", text.c_str());
@@ -438,7 +414,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (input.text.size() >= 10) {
     input.has_raw = true;
-    input.raw = FromBytes(reinterpret_cast<const unsigned char*>(input.text.data()));
+    input.raw = HostValue(number_text::Extended::FromImage(
+        reinterpret_cast<const unsigned char*>(input.text.data())));
   }
 
   SetControlWord(kDefaultControl);

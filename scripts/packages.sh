@@ -47,9 +47,12 @@ PACKAGING_TEST_PACKAGES=(xvfb openbox xdotool xclip x11-utils x11-apps python3 w
 # mawk as the usual tool it is measured against.
 COMMAND_LINE_BENCH_PACKAGES=(hyperfine mawk)
 
-# The other processors: cross compilers for 64-bit ARM and 32-bit x86,
+# The other processors (scripts/test_ports.sh): cross compilers for 64-bit
+# and 32-bit ARM, 32-bit x86, 64-bit RISC-V, 64-bit POWER and IBM Z,
 # qemu-user to run their tests, and GoogleTest's sources to build for them.
-CROSS_PACKAGES=(g++-aarch64-linux-gnu g++-i686-linux-gnu qemu-user googletest)
+CROSS_PACKAGES=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu
+                g++-riscv64-linux-gnu g++-powerpc64le-linux-gnu g++-s390x-linux-gnu qemu-user
+                googletest)
 
 ensure_packages() {
   local missing=()

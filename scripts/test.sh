@@ -84,15 +84,10 @@ run_fuzz_targets() {
   done
 }
 
-# The x87 build runs the differential target too; the build on the software
-# arithmetic checks that path against the host's x87 unit.
-build_fuzz() {
-  build_preset ci-fuzz
-  build_preset ci-fuzz-soft
-}
+# Every target checks number_text against the x87 of the machine; the
+# differential one compares reading, rendering and conversion bit for bit.
 run_all_fuzz_targets() {
-  run_fuzz_targets build/fuzz number_text converter soft_extended
-  run_fuzz_targets build/fuzz-soft number_text converter
+  run_fuzz_targets build/fuzz number_text converter differential
 }
 
 stage packages install_packages
@@ -107,7 +102,7 @@ stage sanitize-tests test_preset ci-sanitize
 
 # The fuzz targets exercise the number core and the converter only, so the
 # fuzz builds leave out the toolkit and the program.
-stage fuzz-build build_fuzz
+stage fuzz-build build_preset ci-fuzz
 stage fuzz-run run_all_fuzz_targets
 
 stage windows-build build_preset ci-windows
@@ -123,6 +118,7 @@ stage windows-tests test_preset ci-windows
 stage packages-build env DEB_BUILD_OPTIONS=nocheck bash scripts/package.sh
 stage packages-tests bash tests/packaging/test_packages.sh
 
-# The software path on x86-64, and the core on 64-bit ARM and 32-bit x86
-# under qemu-user.
-stage other-paths bash scripts/test_other_paths.sh
+# The core and the converter cross-built for other processors, their tests
+# under qemu-user: 64-bit ARM, 32-bit ARM and IBM Z (big-endian) here;
+# scripts/test_ports.sh alone runs all six.
+stage ports bash scripts/test_ports.sh aarch64 armhf s390x

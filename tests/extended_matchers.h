@@ -1,33 +1,77 @@
-// Compares number values by their bits, printed in hex and decimal on
-// failure, and writes test values as host long double literals on every path.
+// Compares number values by their bits, printed in hex (and in decimal where
+// the host's long double holds them) on failure; writes test values exactly
+// from doubles; and, where the host's long double holds every 80-bit value,
+// moves values between it and Extended for the oracles.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "number_text/extended.h"
 
-namespace number_text {
-
+// The host's long double holds every finite 80-bit value exactly where it is
+// the x87 format itself (x86) or IEEE binary128 (64-bit ARM, RISC-V, s390x);
+// there the tests use it as their oracle. 32-bit ARM's long double is a
+// double, POWER's a pair of doubles: there the tests that need it are left out.
 #if defined(__x86_64__) || defined(__i386__)
 #define MMMIL_HOST_LONG_DOUBLE_IS_X87 1
+#define MMMIL_HOST_LONG_DOUBLE_HOLDS_EXTENDED 1
+#elif LDBL_MANT_DIG == 113
+#define MMMIL_HOST_LONG_DOUBLE_HOLDS_EXTENDED 1
 #endif
 
-// The 80-bit pattern of a host long double. Where long double is the x87
-// format these are its bits; elsewhere (a 128-bit long double) the value is
-// rounded to 64 significant bits, ties to even, on the 80-bit grid, which is
-// exact for every value with at most 64 significant bits in the 80-bit range.
-inline Extended HostBits(long double value) {
+namespace number_text {
+
+// The exact value of a double (IEEE binary64 on every target), from its bits.
+constexpr Extended FromDouble(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto sign = static_cast<std::uint16_t>((bits >> 63) != 0 ? Extended::kSignBit : 0);
+  const auto field = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (field == 0x7FF) {  // infinity, or a NaN as the x87 makes it
+    return {static_cast<std::uint16_t>(sign | 0x7FFF),
+            fraction == 0 ? Extended::kIntegerBit : 0xC000000000000000};
+  }
+  if (field == 0 && fraction == 0) return {sign, 0};
+  // value = significand * 2^(exponent - 63), significand's top bit set.
+  std::uint64_t significand = Extended::kIntegerBit | (fraction << 11);
+  int exponent = field - 1023;
+  if (field == 0) {  // subnormal: fraction * 2^-1074
+    const int shift = std::countl_zero(fraction);
+    significand = fraction << shift;
+    exponent = -1074 + 63 - shift;
+  }
+  return {static_cast<std::uint16_t>(sign | (exponent + Extended::kExponentBias)), significand};
+}
+
+#ifdef MMMIL_HOST_LONG_DOUBLE_HOLDS_EXTENDED
 #ifdef MMMIL_HOST_LONG_DOUBLE_IS_X87
-  Extended bits;
-  std::memcpy(&bits.significand, &value, 8);
-  std::memcpy(&bits.sign_exponent, reinterpret_cast<const unsigned char*>(&value) + 8, 2);
-  return bits;
+// A long double in memory is the x87's image of the value.
+inline Extended HostBits(long double value) {
+  unsigned char bytes[sizeof(long double)];
+  std::memcpy(bytes, &value, sizeof value);
+  return Extended::FromImage(bytes);
+}
+
+inline long double HostValue(Extended bits) {
+  unsigned char bytes[sizeof(long double)] = {};
+  bits.ToImage(bytes);
+  long double value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
 #else
+// The 80-bit pattern of a binary128 value: rounded to 64 significant bits,
+// ties to even, on the 80-bit grid, which is exact for every value with at
+// most 64 significant bits in the 80-bit range.
+inline Extended HostBits(long double value) {
   const auto sign = static_cast<std::uint16_t>(std::signbit(value) ? Extended::kSignBit : 0);
   if (std::isnan(value)) return {static_cast<std::uint16_t>(sign | 0x7FFF), 0xC000000000000000};
   if (std::isinf(value)) return {static_cast<std::uint16_t>(sign | 0x7FFF), Extended::kIntegerBit};
@@ -52,44 +96,33 @@ inline Extended HostBits(long double value) {
   }
   if (biased >= 0x7FFF) return {static_cast<std::uint16_t>(sign | 0x7FFF), Extended::kIntegerBit};
   return {static_cast<std::uint16_t>(sign | biased), significand};
-#endif
 }
 
-// The host long double of a finite pattern: exact, since the host's long
-// double holds every 80-bit value.
+// The binary128 value of a finite pattern: exact.
 inline long double HostValue(Extended bits) {
-#ifdef MMMIL_HOST_LONG_DOUBLE_IS_X87
-  long double value = 0;
-  std::memcpy(&value, &bits.significand, 8);
-  std::memcpy(reinterpret_cast<unsigned char*>(&value) + 8, &bits.sign_exponent, 2);
-  return value;
-#else
   const int exponent = bits.ZeroExponent() ? 1 - 16383 - 63 : bits.BiasedExponent() - 16383 - 63;
-  const long double magnitude = std::ldexp(static_cast<long double>(bits.significand), exponent);
+  const long double magnitude = std::ldexp(static_cast<long double>(bits.significand()), exponent);
   return bits.Negative() ? -magnitude : magnitude;
-#endif
 }
+#endif
+#endif  // MMMIL_HOST_LONG_DOUBLE_HOLDS_EXTENDED
 
-// A test value written as a host long double, as a number value.
-inline Number FromLongDouble(long double value) { return HostBits(value).Value(); }
-inline long double ToLongDouble(Number value) { return HostValue(Extended::Of(value)); }
-
-inline std::string Describe(Number value) {
-  const Extended bits = Extended::Of(value);
+inline std::string Describe(Extended value) {
   char text[96];
-  std::snprintf(text, sizeof text, "%04X %016llX (%.21Lg)", bits.sign_exponent,
-                static_cast<unsigned long long>(bits.significand), HostValue(bits));
+#ifdef MMMIL_HOST_LONG_DOUBLE_HOLDS_EXTENDED
+  std::snprintf(text, sizeof text, "%04X %016llX (%.21Lg)", value.sign_exponent(),
+                static_cast<unsigned long long>(value.significand()), HostValue(value));
+#else
+  std::snprintf(text, sizeof text, "%04X %016llX", value.sign_exponent(),
+                static_cast<unsigned long long>(value.significand()));
+#endif
   return text;
 }
 
-inline testing::AssertionResult SameBits(Number actual, Extended expected) {
-  if (Extended::Of(actual) == expected) return testing::AssertionSuccess();
+inline testing::AssertionResult SameBits(Extended actual, Extended expected) {
+  if (actual == expected) return testing::AssertionSuccess();
   return testing::AssertionFailure()
-         << "got " << Describe(actual) << ", want " << Describe(expected.Value());
-}
-
-inline testing::AssertionResult SameBits(Number actual, long double expected) {
-  return SameBits(actual, HostBits(expected));
+         << "got " << Describe(actual) << ", want " << Describe(expected);
 }
 
 }  // namespace number_text

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Prints the power-of-ten tables of src/number_text/powers_of_ten.cc.
+"""Prints the power-of-ten tables of src/number_text/powers_of_ten.h and .cc.
 
 Each entry is 10^k rounded to the nearest 80-bit extended value (64-bit
 significand, ties to even), computed with Python's exact integers: no
@@ -32,11 +32,14 @@ def table(name: str, powers: list[int]) -> str:
     rows = []
     for k in powers:
         exponent, significand = nearest_extended(10**k)
-        rows.append(f"    {{0x{exponent:04X}, 0x{significand:016X}}},  // 10^{k}")
+        comment = f"10^{k}" + (", unused" if k == 0 and name != "small" else "")
+        rows.append(f"    {{0x{exponent:04X}, 0x{significand:016X}}},  // {comment}")
     return f"// {name}\n" + "\n".join(rows) + "\n"
 
 
 if __name__ == "__main__":
-    print(table("small: 10^0 .. 10^31", list(range(32))), end="")
-    print(table("middle: 10^(32k), k = 1 .. 15", [32 * k for k in range(1, 16)]), end="")
-    print(table("large: 10^(512k), k = 1 .. 9", [512 * k for k in range(1, 10)]), end="")
+    # kSmallPowersOfTen in powers_of_ten.h, indexed by k; kMiddle and kLarge
+    # in powers_of_ten.cc, indexed by k, whose entry 0 is not used.
+    print(table("small", list(range(32))), end="")
+    print(table("middle", [32 * k for k in range(16)]), end="")
+    print(table("large", [512 * k for k in range(10)]), end="")

@@ -11,13 +11,13 @@ enum class Direction { kMmToMil, kMilToMm };
 // fails. A rejected text is ordinary input (every keystroke can make one), so
 // this path throws nothing.
 bool Convert(const std::string& source, char separator, Direction direction, std::string* result) {
-  number_text::Number value;
+  number_text::Extended value;
   if (number_text::TryReadNumber(source, separator, &value) != number_text::ReadError::kNone) {
     return false;
   }
   // mm / MmPerMil overflows above about 3.02e4930 mm; the product can only
   // underflow, which is silent.
-  number_text::Number converted;
+  number_text::Extended converted;
   if (!(direction == Direction::kMmToMil ? number_text::MillimetresToMils(value, &converted)
                                          : number_text::MilsToMillimetres(value, &converted))) {
     return false;

@@ -1,102 +1,82 @@
-// The 80-bit extended number value: the one place that knows its bit layout.
+// The 80-bit extended number value, the value type of number_text: the one
+// place that knows its bit layout.
 //
 // A number value is a sign bit, a 15-bit exponent field (bias 16383; all ones
 // for infinities and NaNs, 0 for zeros and subnormal values) and a 64-bit
-// significand whose top bit is the explicit integer bit.
-//
-// Number is the type that holds a number value. On the x87 path (x86-64 and
-// 32-bit x86 with GCC or Clang, and mingw-w64) it is `long double`, which is
-// exactly this format held in the x87 unit, and the path refuses any other
-// `long double`. On the software path (MMMIL_SOFT_EXTENDED, chosen by the
-// build where `long double` is another format) it is a class that holds the
-// pattern, and number_text computes on it in integers (soft_extended.h).
+// significand whose top bit is the explicit integer bit: the x87's extended
+// format, which number_text computes in with integer arithmetic on every
+// processor (arithmetic.h). Extended holds the pattern and says what it is;
+// every operation on it is number_text's.
 #pragma once
 
 #include <cstdint>
-#include <cstring>
-#include <limits>
-
-#ifndef MMMIL_SOFT_EXTENDED
-static_assert(std::numeric_limits<long double>::digits == 64 &&
-                  std::numeric_limits<long double>::max_exponent == 16384 &&
-                  std::numeric_limits<long double>::min_exponent == -16381,
-              "mmmil computes in the x87 80-bit extended format: long double must have a "
-              "64-bit significand and a 15-bit exponent (x86-64 GCC, Clang or mingw-w64; "
-              "MSVC's 64-bit long double would give other values)");
-#endif
 
 namespace number_text {
 
-#ifdef MMMIL_SOFT_EXTENDED
-#define MMMIL_SOFT_CONSTEXPR constexpr
-class Number;
-#else
-#define MMMIL_SOFT_CONSTEXPR
-using Number = long double;
-#endif
-
-struct Extended {
+class Extended {
+ public:
   static constexpr std::uint16_t kSignBit = 0x8000;
   static constexpr std::uint16_t kExponentMask = 0x7FFF;
   static constexpr int kExponentBias = 16383;
   static constexpr std::uint64_t kIntegerBit = std::uint64_t{1} << 63;
+  // The bytes of the x87's memory image of a value (ToImage).
+  static constexpr int kImageSize = 10;
 
-  std::uint16_t sign_exponent = 0;  // sign bit, then the 15-bit biased exponent
-  std::uint64_t significand = 0;    // explicit integer bit at the top
+  // Positive zero.
+  constexpr Extended() = default;
+  // The value of a pattern: the sign and exponent word, then the significand.
+  constexpr Extended(std::uint16_t sign_exponent, std::uint64_t significand)
+      : sign_exponent_(sign_exponent), significand_(significand) {}
 
-  static MMMIL_SOFT_CONSTEXPR Extended Of(Number value);
-  MMMIL_SOFT_CONSTEXPR Number Value() const;
+  constexpr std::uint16_t sign_exponent() const { return sign_exponent_; }
+  constexpr std::uint64_t significand() const { return significand_; }
 
-  bool Negative() const { return (sign_exponent & kSignBit) != 0; }
-  int BiasedExponent() const { return sign_exponent & kExponentMask; }
+  constexpr bool Negative() const { return (sign_exponent_ & kSignBit) != 0; }
+  constexpr int BiasedExponent() const { return sign_exponent_ & kExponentMask; }
   // An exponent field of 0 marks the zeros and the subnormal values.
-  bool ZeroExponent() const { return BiasedExponent() == 0; }
-  bool Infinity() const { return BiasedExponent() == kExponentMask && significand == kIntegerBit; }
-  bool NaN() const {
-    return BiasedExponent() == kExponentMask && (significand & kIntegerBit) != 0 &&
-           significand != kIntegerBit;
+  constexpr bool ZeroExponent() const { return BiasedExponent() == 0; }
+  constexpr bool Zero() const { return ZeroExponent() && significand_ == 0; }
+  // Exponent field all ones: the infinities, the NaNs and encodings that no
+  // arithmetic produces.
+  constexpr bool MaximalExponent() const { return BiasedExponent() == kExponentMask; }
+  constexpr bool Infinity() const { return MaximalExponent() && significand_ == kIntegerBit; }
+  constexpr bool NaN() const {
+    return MaximalExponent() && (significand_ & kIntegerBit) != 0 && significand_ != kIntegerBit;
+  }
+  // A zero, a subnormal or a normal value: what the x87 takes as a finite
+  // operand. Not an infinity or a NaN, and not an encoding with a non-zero
+  // exponent field and the integer bit clear, which no arithmetic produces.
+  constexpr bool Finite() const {
+    return ZeroExponent() || (!MaximalExponent() && (significand_ & kIntegerBit) != 0);
+  }
+
+  constexpr Extended WithSign(bool negative) const {
+    return {
+        static_cast<std::uint16_t>((sign_exponent_ & kExponentMask) | (negative ? kSignBit : 0)),
+        significand_};
+  }
+  constexpr Extended Magnitude() const { return WithSign(false); }
+  constexpr Extended Negated() const { return WithSign(!Negative()); }
+
+  // The value's memory image on the x87: the significand, lowest byte first,
+  // then the sign and exponent word, lower byte first. The byte order is
+  // written out, so that the image is the same on every processor.
+  constexpr void ToImage(unsigned char* bytes) const {
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(significand_ >> (8 * i));
+    bytes[8] = static_cast<unsigned char>(sign_exponent_);
+    bytes[9] = static_cast<unsigned char>(sign_exponent_ >> 8);
+  }
+  static constexpr Extended FromImage(const unsigned char* bytes) {
+    std::uint64_t significand = 0;
+    for (int i = 7; i >= 0; --i) significand = (significand << 8) | bytes[i];
+    return {static_cast<std::uint16_t>(bytes[8] | (bytes[9] << 8)), significand};
   }
 
   friend constexpr bool operator==(const Extended&, const Extended&) = default;
-};
-
-#ifdef MMMIL_SOFT_EXTENDED
-// A number value as its pattern. Only Extended reads and writes it; every
-// operation on it is number_text's.
-class Number {
- public:
-  constexpr Number() = default;
 
  private:
-  friend struct Extended;
-  Extended bits_;
+  std::uint16_t sign_exponent_ = 0;  // sign bit, then the 15-bit biased exponent
+  std::uint64_t significand_ = 0;    // explicit integer bit at the top
 };
-
-constexpr Extended Extended::Of(Number value) { return value.bits_; }
-
-constexpr Number Extended::Value() const {
-  Number value;
-  value.bits_ = *this;
-  return value;
-}
-#else
-inline Extended Extended::Of(long double value) {
-  unsigned char bytes[sizeof(long double)];
-  std::memcpy(bytes, &value, sizeof value);
-  Extended e;
-  std::memcpy(&e.significand, bytes, 8);  // little endian: significand first
-  std::memcpy(&e.sign_exponent, bytes + 8, 2);
-  return e;
-}
-
-inline long double Extended::Value() const {
-  unsigned char bytes[sizeof(long double)] = {};
-  std::memcpy(bytes, &significand, 8);
-  std::memcpy(bytes + 8, &sign_exponent, 2);
-  long double value;
-  std::memcpy(&value, bytes, sizeof value);
-  return value;
-}
-#endif
 
 }  // namespace number_text

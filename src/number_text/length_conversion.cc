@@ -1,30 +1,30 @@
-// The conversion between millimetres and mils, in integers on both paths
-// (soft_extended.h): the one rounding of the quotient or product does not
-// depend on any floating-point unit or the precision and rounding mode a
-// caller left there, and no exception flag is raised. On the x87 path this is
-// also faster than the x87 division under FpuScope, whose putting back of the
-// inexact flag costs more than the integer division.
+// The conversion between millimetres and mils: one division or multiplication
+// by MmPerMil, rounded once (arithmetic.h).
+#include "number_text/arithmetic.h"
 #include "number_text/number_text.h"
-#include "number_text/soft_extended.h"
 
 namespace number_text {
 namespace {
 
-// result into *out, unless it is an infinity or a NaN.
-bool StoreFinite(Extended result, Number* out) {
-  if (result.BiasedExponent() == Extended::kExponentMask) return false;
-  *out = result.Value();
-  return true;
-}
+constexpr detail::Divisor kMmPerMilDivisor(MmPerMil);
 
 }  // namespace
 
-bool MillimetresToMils(Number millimetres, Number* mils) {
-  return StoreFinite(detail::SoftDivide(Extended::Of(millimetres), Extended::Of(MmPerMil)), mils);
+// An operand that is not finite (an infinity, a NaN or an encoding that no
+// arithmetic produces) gives a result that is not finite either.
+bool MillimetresToMils(Extended millimetres, Extended* mils) {
+  if (!millimetres.Finite()) return false;
+  const Extended quotient = detail::Divide(millimetres, kMmPerMilDivisor);
+  if (quotient.MaximalExponent()) return false;  // overflowed
+  *mils = quotient;
+  return true;
 }
 
-bool MilsToMillimetres(Number mils, Number* millimetres) {
-  return StoreFinite(detail::SoftMultiply(Extended::Of(mils), Extended::Of(MmPerMil)), millimetres);
+// The product is below mils in magnitude: it never overflows.
+bool MilsToMillimetres(Extended mils, Extended* millimetres) {
+  if (!mils.Finite()) return false;
+  *millimetres = detail::Multiply(mils, MmPerMil);
+  return true;
 }
 
 }  // namespace number_text

@@ -4,13 +4,12 @@
 //
 // Every function here is pure: the separator is an argument of each call, no
 // state is kept between calls and no operating-system service is asked.
-// Nothing here depends on a window toolkit or on the C library's locale, and
-// nothing here depends on or disturbs the floating-point environment: every
-// call computes with round to nearest, ties to even, at 64-bit precision, all
-// faults masked, and on return leaves the caller's control word and exception
-// flags exactly as found. A number value is a Number (extended.h): long double
-// on the x87 path, the 80-bit pattern computed on in integers on the software
-// path; both give the same bits for every call.
+// Nothing here depends on a window toolkit or on the C library's locale. A
+// number value is an Extended (extended.h), the x87's 80-bit format, and every
+// call computes on it in integers (arithmetic.h), rounding as the x87 does
+// with round to nearest, ties to even, at 64-bit precision, all faults masked:
+// the same bits on every processor, whatever the caller left in its
+// floating-point unit, which nothing here touches.
 #pragma once
 
 #include <stdexcept>
@@ -58,7 +57,7 @@ enum class ReadError {
 // magnitude up to 27 the result is the nearest value.
 //
 // Never throws, never allocates; on success stores the value in *value.
-ReadError TryReadNumber(std::string_view text, char separator, Number* value);
+ReadError TryReadNumber(std::string_view text, char separator, Extended* value);
 
 // The message of the EConvertError for text.
 std::string ConvertErrorMessage(std::string_view text);
@@ -66,11 +65,9 @@ std::string ConvertErrorMessage(std::string_view text);
 // Throws the EConvertError for text.
 [[noreturn]] void ThrowConvertError(std::string_view text);
 
-// TryReadNumber under the given separator, or EConvertError. Inline, so that
-// the value goes from TryReadNumber's stores to the caller without another
-// call and return through the floating-point registers.
-inline Number ReadNumber(std::string_view text, char separator) {
-  Number value;
+// TryReadNumber under the given separator, or EConvertError.
+inline Extended ReadNumber(std::string_view text, char separator) {
+  Extended value;
   if (TryReadNumber(text, separator, &value) != ReadError::kNone) ThrowConvertError(text);
   return value;
 }
@@ -82,26 +79,22 @@ inline Number ReadNumber(std::string_view text, char separator) {
 // more after rounding take the general form "d.dddE<exp>" with up to 15
 // significant digits; infinities give "INF" and "-INF", NaN gives "NAN".
 // Never fails.
-std::string RenderNumber(Number value, char separator);
+std::string RenderNumber(Extended value, char separator);
 
-// 0.0254 mm per mil, the nearest number value: exponent word 3FF9,
-// significand D013A92A30553261 (on the x87 path written exactly as a
-// hexadecimal literal).
-#ifdef MMMIL_SOFT_EXTENDED
-inline constexpr Number MmPerMil = Extended{0x3FF9, 0xD013A92A30553261}.Value();
-#else
-inline constexpr long double MmPerMil = 0xD013A92A30553261p-69L;
-#endif
+// 0.0254 mm per mil, the nearest number value: 0xD013A92A30553261 * 2^-69.
+inline constexpr Extended MmPerMil{0x3FF9, 0xD013A92A30553261};
 
 // millimetres / MmPerMil into *mils, one division rounded to nearest, ties to
 // even, with gradual underflow. False, with *mils untouched, when the quotient
-// is not finite: a millimetre value above about 3.02e4930 overflows.
-bool MillimetresToMils(Number millimetres, Number* mils);
+// is not finite: a millimetre value above about 3.02e4930 overflows, and an
+// infinity, a NaN or an encoding that no arithmetic produces gives no number.
+bool MillimetresToMils(Extended millimetres, Extended* mils);
 
 // mils * MmPerMil into *millimetres, one multiplication rounded the same way;
 // a product too small to represent becomes subnormal or zero, silently. False,
-// with *millimetres untouched, when the product is not finite.
-bool MilsToMillimetres(Number mils, Number* millimetres);
+// with *millimetres untouched, when the product is not finite, as for
+// MillimetresToMils.
+bool MilsToMillimetres(Extended mils, Extended* millimetres);
 
 // The decimal separator for the user's decimal symbol (the bytes of the
 // symbol as the platform reports it): the symbol when it is exactly one 8-bit

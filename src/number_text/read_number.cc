@@ -3,30 +3,17 @@
 // the value stage (ComputeValue) computes the value from it. All of it is
 // linear in the length of the text.
 //
-// The value is computed in integers (binary_value.h) whenever the scale is at
-// least -27, which covers every typical field text; smaller scales, where
-// division by rounded powers of ten can give subnormal values, run on the
-// floating-point unit. Both give the same bits: every operation rounds the
-// same way.
+// The value stage computes with the operations of arithmetic.h, each
+// rounded as the x87 rounds it.
 #include <array>
-#include <bit>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
 
-#include "number_text/binary_value.h"
+#include "number_text/arithmetic.h"
 #include "number_text/number_text.h"
 #include "number_text/powers_of_ten.h"
-#ifdef MMMIL_SOFT_EXTENDED
-#include "number_text/soft_extended.h"
-#else
-#include "number_text/fpu_scope.h"
-#endif
 
 namespace number_text {
 namespace {
-
-using detail::BinaryValue;
 
 // The syntax elements of an accepted text.
 struct DecimalText {
@@ -46,31 +33,36 @@ constexpr std::size_t kSafeDigits = 19;
 // left over after it is reached means the magnitude is 5000 or more.
 constexpr int kExponentReadLimit = 500;
 
-// The largest finite number value is just below 2^(kMaxExponent + 1).
-constexpr int kMaxExponent = Extended::kExponentMask - 1 - Extended::kExponentBias;
-
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Whether the 8 characters at p are all digits. A byte below "0" sets its own
-// top bit in word - 0x30..., a byte above "9" its own in word + 0x46...; a
-// borrow or carry between bytes starts only at such a byte.
-bool EightDigitsAt(const char* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, 8);
-  return (((word + 0x4646464646464646) | (word - 0x3030303030303030)) & 0x8080808080808080) == 0;
+// The 8 characters at p as one word, the first in the lowest byte, on any
+// processor.
+std::uint64_t EightCharacters(const char* p) {
+  const auto byte = [p](int i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+  return byte(0) | byte(1) << 8 | byte(2) << 16 | byte(3) << 24 | byte(4) << 32 | byte(5) << 40 |
+         byte(6) << 48 | byte(7) << 56;
 }
+
+// The top bit of each byte of word that is not a digit. A byte below "0"
+// sets its own top bit in word - 0x30..., a byte above "9" its own in word +
+// 0x46...; a borrow or carry between bytes starts only at such a byte, so
+// the lowest top bit set marks the first character that is not a digit.
+constexpr std::uint64_t NonDigits(std::uint64_t word) {
+  return ((word + 0x4646464646464646) | (word - 0x3030303030303030)) & 0x8080808080808080;
+}
+
+// Whether the 8 characters at p are all digits.
+bool EightDigitsAt(const char* p) { return NonDigits(EightCharacters(p)) == 0; }
 
 std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 // The value of 8 digit characters, the first the most significant: the pairs,
-// then the quadruples, then the halves of a little-endian word are combined
-// with one multiplication each.
+// then the quadruples, then the halves of the word are combined with one
+// multiplication each.
 std::uint32_t EightDigits(const char* digits) {
-  std::uint64_t word;
-  std::memcpy(&word, digits, 8);
-  word -= 0x3030303030303030;                          // bytes 0..9
-  word = (word * 10) + (word >> 8);                    // pairs in bytes 0, 2, 4, 6
-  constexpr std::uint64_t kMask = 0x000000FF000000FF;  // pairs 0 and 2 of each half
+  std::uint64_t word = EightCharacters(digits) - 0x3030303030303030;  // bytes 0..9
+  word = (word * 10) + (word >> 8);                                   // pairs in bytes 0, 2, 4, 6
+  constexpr std::uint64_t kMask = 0x000000FF000000FF;                 // pairs 0 and 2 of each half
   constexpr std::uint64_t kHundredAndMillion = 100 + (std::uint64_t{1000000} << 32);
   constexpr std::uint64_t kOneAndTenThousand = 1 + (std::uint64_t{10000} << 32);
   word =
@@ -81,22 +73,16 @@ std::uint32_t EightDigits(const char* digits) {
 // The end of the digits from p on, of which fewer than 8 are left before end
 // or a character other than a digit: found in the 8 characters up to end, or
 // from p, those before p counted as digits. Only for a text of at least 8
-// characters, so that the 8 before end are in it. A byte below "0" or above
-// "9" sets its own top bit (see EightDigitsAt), and a borrow or carry starts
-// only at such a byte, so the lowest top bit set marks the first non-digit
-// of a little-endian word.
+// characters, so that the 8 before end are in it.
 inline const char* EndOfDigits(const char* p, const char* end) {
-  static_assert(std::endian::native == std::endian::little);
   if (p == end) return end;
   const char* const window = end - p >= 8 ? p : end - 8;
-  std::uint64_t word;
-  std::memcpy(&word, window, 8);
+  std::uint64_t word = EightCharacters(window);
   const auto before = static_cast<unsigned>(p - window);  // 0 to 7, as p is before end
   // The bytes before p become "0".
   const std::uint64_t kept = ~std::uint64_t{0} << (8 * before);
   word = (word & kept) | (0x3030303030303030 & ~kept);
-  const std::uint64_t others =
-      ((word + 0x4646464646464646) | (word - 0x3030303030303030)) & 0x8080808080808080;
+  const std::uint64_t others = NonDigits(word);
   if (others == 0) return end;  // only when the window ends at end
   return window + __builtin_ctzll(others) / 8;
 }
@@ -199,97 +185,6 @@ inline __attribute__((always_inline)) ReadError ParseSyntax(std::string_view tex
   return ReadError::kNone;
 }
 
-// Whether q, with `rest` units of 1/2^k below it, rounds up: adding rest + (q's
-// last bit) + 2^(k-1) - 1 carries into bit k exactly when the rest is above
-// half, or half with q odd.
-constexpr std::uint64_t RoundingCarry(std::uint64_t q, std::uint64_t rest, int k) {
-  return (rest + (q & 1) + (std::uint64_t{1} << (k - 1)) - 1) >> k;
-}
-
-// The rounding increments of TimesTen, one bit for each value of the last bits
-// of the significand s: q = s + s / 4 takes its last bits from them, and the
-// rest below q is made of them. Bit j of kTimesTenUp[0] is for s & 7 = j when
-// the sum has no carry (q's bit 0, the two quarters below), of kTimesTenUp[1]
-// for s & 15 = j when it has one (q's bit 1, bit 0 and the two quarters below).
-inline constexpr std::uint64_t kTimesTenUp[2] = {
-    [] {
-      std::uint64_t bits = 0;
-      for (std::uint64_t low = 0; low < 8; ++low) {
-        bits |= RoundingCarry(low + (low >> 2), low & 3, 2) << low;
-      }
-      return bits;
-    }(),
-    [] {
-      std::uint64_t bits = 0;
-      for (std::uint64_t low = 0; low < 16; ++low) {
-        const std::uint64_t q = low + (low >> 2);
-        bits |= RoundingCarry(q >> 1, ((q & 1) << 2) | (low & 3), 3) << low;
-      }
-      return bits;
-    }(),
-};
-
-// A * 10, rounded; A >= 1. 10 * significand = 8 * (significand + significand
-// / 4), and that sum is q + the two bits shifted out, in quarters, where q =
-// significand + significand / 4 has 64 bits or, with a carry, 65. Each step
-// of a long accumulation comes here, one after another, so the rounding
-// increment is looked up from the significand's last bits, beside the sum
-// rather than after it.
-inline __attribute__((always_inline)) BinaryValue TimesTen(BinaryValue a) {
-  constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
-  const std::uint64_t s = a.significand;
-  std::uint64_t q;
-  int exponent = a.exponent + 3;
-  std::uint64_t up;
-  if (!__builtin_add_overflow(s, s >> 2, &q)) {
-    up = (kTimesTenUp[0] >> (s & 7)) & 1;
-  } else {  // 2^64 + q, halved: the bit shifted out joins the rest, now in eighths
-    q = kTopBit | (q >> 1);
-    up = (kTimesTenUp[1] >> (s & 15)) & 1;
-    ++exponent;
-  }
-  if ((q += up) == 0) [[unlikely]] {  // up from all ones: the next power of two
-    q = kTopBit;
-    ++exponent;
-  }
-  return {q, exponent};
-}
-
-// What AddDigit adds to a significand, by [exponent][digit][significand's
-// last bit]: the whole units of d / 2^e, and one more where the rest rounds
-// up. The sum's last bit is that of significand ^ whole; for e = 0 nothing is
-// left below the units.
-inline constexpr auto kDigitIncrement = [] {
-  std::array<std::array<std::array<std::uint8_t, 2>, 10>, 5> table{};
-  for (int e = 0; e < 5; ++e) {
-    for (unsigned digit = 0; digit < 10; ++digit) {
-      for (std::uint64_t last = 0; last < 2; ++last) {
-        const std::uint64_t whole = digit >> e;
-        const std::uint64_t rest = digit & ((1u << e) - 1);
-        const std::uint64_t up = e == 0 ? 0 : RoundingCarry(last ^ whole, rest, e);
-        table[e][digit][last] = static_cast<std::uint8_t>(whole + up);
-      }
-    }
-  }
-  return table;
-}();
-
-// A + d for a digit d, rounded; A >= 2^63, so that its exponent e is 0 or
-// more. In units of the last place the sum is significand + d / 2^e, rounded
-// by adding the increment looked up above. From an exponent of 5 on, half a
-// unit is 16 or more, above any digit, and the sum rounds back to A.
-inline __attribute__((always_inline)) BinaryValue AddDigit(BinaryValue a, unsigned digit) {
-  if (a.exponent >= 5) return a;
-  const int e = a.exponent;
-  std::uint64_t sum;
-  if (__builtin_add_overflow(a.significand, kDigitIncrement[e][digit][a.significand & 1], &sum))
-      [[unlikely]] {
-    // The sum carried out of 64 bits: round the exact sum once instead.
-    return detail::Round(detail::Add(detail::ShiftLeft({0, a.significand}, e), digit), 0);
-  }
-  return {sum, e};
-}
-
 // exact * 10 + d < 2^64 = 10 * kTenthOfTop + 6.
 constexpr std::uint64_t kTenthOfTop = 1844674407370955161;
 // exact * 10^8 + any 8 digits < 2^64 up to this: 184467440736 * 10^8 +
@@ -316,124 +211,154 @@ inline const char* AppendExactDigits(const char* p, const char* end, std::uint64
   return p;
 }
 
+// A during the accumulation of a long digit string, exactly: A >= 2^60, so
+// that it is never subnormal, and its exponent is not bounded: one beyond
+// the range is an overflow, which the caller sees once at the end (A only
+// grows).
+using detail::Unpacked;
+
+// The rounding increments of TimesTen, one bit for each value of the last bits
+// of the significand s, by the one rounding rule (detail::RoundsUp): q = s +
+// s / 4 takes its last bits from them, and the rest below q is made of them.
+// Bit j of kTimesTenUp[0] is for s & 7 = j when the sum has no carry (q's bit
+// 0, the two quarters below), of kTimesTenUp[1] for s & 15 = j when it has one
+// (q's bit 1, bit 0 and the two quarters below).
+inline constexpr std::uint64_t kTimesTenUp[2] = {
+    [] {
+      std::uint64_t bits = 0;
+      for (std::uint64_t low = 0; low < 8; ++low) {
+        const std::uint64_t q = low + (low >> 2);
+        bits |= std::uint64_t{detail::RoundsUp(q, (low & 3) << 62, false)} << low;
+      }
+      return bits;
+    }(),
+    [] {
+      std::uint64_t bits = 0;
+      for (std::uint64_t low = 0; low < 16; ++low) {
+        const std::uint64_t q = low + (low >> 2);
+        const std::uint64_t rest = ((q & 1) << 63) | ((low & 3) << 61);
+        bits |= std::uint64_t{detail::RoundsUp(q >> 1, rest, false)} << low;
+      }
+      return bits;
+    }(),
+};
+
+// A * 10, rounded. 10 * significand = 8 * (significand + significand / 4),
+// and that sum is q + the two bits shifted out, in quarters, where q =
+// significand + significand / 4 has 64 bits or, with a carry, 65. Each step
+// of a long accumulation comes here, one after another, so the rounding
+// increment is looked up from the significand's last bits, beside the sum
+// rather than after it.
+inline Unpacked TimesTen(Unpacked a) {
+  const std::uint64_t s = a.significand;
+  std::uint64_t q;
+  int exponent = a.exponent + 3;
+  std::uint64_t up;
+  if (!__builtin_add_overflow(s, s >> 2, &q)) {
+    up = (kTimesTenUp[0] >> (s & 7)) & 1;
+  } else {  // 2^64 + q, halved: the bit shifted out joins the rest, now in eighths
+    q = detail::kTopBit | (q >> 1);
+    up = (kTimesTenUp[1] >> (s & 15)) & 1;
+    ++exponent;
+  }
+  // q + up never carries out of 64 bits: with a carry above, q is below
+  // 5/8 * 2^64; without one, q = 2^64 - 1 only for s = 0xCCCC...CC, whose
+  // two bits shifted out are 0, so that it stays.
+  return {q + up, exponent};
+}
+
+// What AddDigit adds to a significand, by [exponent][digit][significand's
+// last bit], by the one rounding rule: the whole units of d / 2^e, and one
+// more where the rest rounds up. The sum's last bit is that of significand ^
+// whole; for e = 0 nothing is left below the units.
+inline constexpr auto kDigitIncrement = [] {
+  std::array<std::array<std::array<std::uint8_t, 2>, 10>, 5> table{};
+  for (int e = 0; e < 5; ++e) {
+    for (unsigned digit = 0; digit < 10; ++digit) {
+      for (std::uint64_t last = 0; last < 2; ++last) {
+        const std::uint64_t whole = digit >> e;
+        const std::uint64_t rest = e == 0 ? 0 : std::uint64_t{digit} << (64 - e);
+        const bool up = detail::RoundsUp(last ^ whole, rest, false);
+        table[e][digit][last] = static_cast<std::uint8_t>(whole + (up ? 1 : 0));
+      }
+    }
+  }
+  return table;
+}();
+
+// A + d for a digit d, rounded; A >= 2^63, so that its exponent e is 0 or
+// more. In units of the last place the sum is significand + d / 2^e, rounded
+// by adding the increment looked up above. From an exponent of 5 on, half a
+// unit is 16 or more, above any digit, and the sum rounds back to A.
+inline Unpacked AddDigit(Unpacked a, unsigned digit) {
+  if (a.exponent >= 5) return a;
+  const int e = a.exponent;
+
+  std::uint64_t sum;
+  const std::uint64_t increment = kDigitIncrement[e][digit][a.significand & 1];
+  if (__builtin_add_overflow(a.significand, increment, &sum)) [[unlikely]] {
+    // The sum carried out of 64 bits: the exact sum, 2^64 or more, rounded
+    // once instead.
+    const detail::Uint128 exact = detail::Add(detail::ShiftLeft({0, a.significand}, e), digit);
+    const int shift = detail::LeadingZeros(exact.high);  // 59 to 63
+    const detail::Uint128 normalised = detail::ShiftLeft(exact, shift);
+    return detail::Unpack(detail::Round(false, normalised.high, normalised.low, 64 - shift));
+  }
+  return {sum, e};
+}
+
 // A := A * 10 + d for the digits from p on, each operation rounded, while a
 // digit can still change A. Once A * 10 has an exponent of 5, half a unit in
 // the last place is 16 or more and A * 10 + d rounds back to A * 10; A * 10
 // has an exponent at least 3 above A's, so from an exponent of 2 on, the
 // digits no longer count. Gives the first digit left.
-inline const char* AppendRoundedDigits(const char* p, const char* end, BinaryValue* a) {
-  BinaryValue x = *a;
+inline const char* AppendRoundedDigits(const char* p, const char* end, Unpacked* a) {
+  Unpacked x = *a;
   for (; p != end && x.exponent < 2; ++p)
     x = AddDigit(TimesTen(x), static_cast<unsigned>(*p - '0'));
   *a = x;
   return p;
 }
 
-// Writes the bits of x into *value. On the x87 path with integer stores:
-// going through the floating-point unit would cost a load and a store for
-// nothing.
-void Store(Extended x, Number* value) {
-#ifdef MMMIL_SOFT_EXTENDED
-  *value = x.Value();
-#else
-  auto* bytes = reinterpret_cast<unsigned char*>(value);
-  std::memcpy(bytes, &x.significand, sizeof x.significand);
-  std::memcpy(bytes + sizeof x.significand, &x.sign_exponent, sizeof x.sign_exponent);
-#endif
-}
-
-// Stores a zero with the text's sign: zero times any power of ten stays zero.
-ReadError StoreZero(bool negative, Number* value) {
-  Store({negative ? Extended::kSignBit : std::uint16_t{0}, 0}, value);
-  return ReadError::kNone;
-}
-
-// A * 10^scale, with the sign, into *value, or the rejection of a product
-// beyond the range. Integers where they can give the result, the
-// floating-point unit for the rest.
-__attribute__((noinline)) ReadError ScaleAccumulated(BinaryValue a, std::int64_t scale,
-                                                     bool negative, Number* value) {
-  BinaryValue scaled;
-  if (scale >= -kExactPowers && ScaleInIntegers(a, static_cast<int>(scale), &scaled)) {
-    // Only multiplications can leave the range, and only upwards.
-    if (scaled.UnbiasedExponent() > kMaxExponent) return ReadError::kOverflow;
-    Store(detail::ToExtended(scaled, negative), value);
-    return ReadError::kNone;
-  }
-
-#ifdef MMMIL_SOFT_EXTENDED
-  Extended v = ScaleInSoftware(detail::ToExtended(a, false), scale);
-  if (v.BiasedExponent() == Extended::kExponentMask) return ReadError::kOverflow;
-  if (negative) v.sign_exponent |= Extended::kSignBit;
-  Store(v, value);
-#else
-  detail::FpuScope scope;
-  long double v = ScaleByPowerOfTen(detail::ToExtended(a, false).Value(), scale);
-  if (std::isinf(v)) return ReadError::kOverflow;
-  if (negative) v = -v;
-  detail::FpuScope::Keep(v);
-  *value = v;
-#endif
-  return ReadError::kNone;
-}
-
-// The same, with the common case of an exact power of ten taken here.
-inline __attribute__((always_inline)) ReadError Scale(BinaryValue a, std::int64_t scale,
-                                                      bool negative, Number* value) {
-  if (scale < 0) {
-    if (scale < -kExactPowers || !detail::DivideByExactPowerOfTen(a, static_cast<int>(-scale), &a))
-        [[unlikely]] {
-      return ScaleAccumulated(a, scale, negative, value);
-    }
-  } else if (scale > 0) {
-    if (scale > kExactPowers) [[unlikely]] {
-      return ScaleAccumulated(a, scale, negative, value);
-    }
-    a = detail::MultiplyByExactPowerOfTen(a, static_cast<int>(scale));
-    if (a.UnbiasedExponent() > kMaxExponent) [[unlikely]] {
-      return ReadError::kOverflow;
-    }
-  }
-  Store(detail::ToExtended(a, negative), value);
-  return ReadError::kNone;
-}
-
 // A for a text of more than kSafeDigits digits: the accumulation over the
-// integer digits and then the fraction digits, as one digit string. The
-// fraction digits follow the separator, which follows the integer digits;
-// first is the value of the first kSafeDigits digits. A zero significand
-// stands for A = 0, an exponent beyond the range for an overflow.
-inline BinaryValue AccumulateLongDigits(const char* integer, std::size_t integer_size,
-                                        std::size_t fraction_size, std::uint64_t first) {
-  const char* const integer_end = integer + integer_size;
-  const char* fraction = integer_end + 1;
-  const char* const fraction_end = fraction + fraction_size;
-  if (integer_size >= kSafeDigits) {
-    integer += kSafeDigits;
+// integer digits and then the fraction digits, as one digit string, from
+// first, the value of the first kSafeDigits digits. An infinity stands for an
+// overflow.
+inline Extended AccumulateLongDigits(std::string_view integer, std::string_view fraction,
+                                     std::uint64_t first) {
+  // The digits after the first kSafeDigits.
+  if (integer.size() >= kSafeDigits) {
+    integer.remove_prefix(kSafeDigits);
   } else {
-    integer = integer_end;
-    fraction += kSafeDigits - integer_size;
+    fraction.remove_prefix(kSafeDigits - integer.size());
+    integer = {};
   }
+  const char* p = integer.data();
+  const char* const integer_end = p + integer.size();
+  const char* q = fraction.data();
+  const char* const fraction_end = q + fraction.size();
 
   std::uint64_t exact = first;
-  integer = AppendExactDigits(integer, integer_end, &exact);
-  if (integer == integer_end) fraction = AppendExactDigits(fraction, fraction_end, &exact);
+  p = AppendExactDigits(p, integer_end, &exact);
+  if (p == integer_end) q = AppendExactDigits(q, fraction_end, &exact);
   // Zero: every digit is 0, and none is left, since 0 * 10 + d never
   // overflows.
-  if (exact == 0) return {0, 0};
+  if (exact == 0) return {};
 
-  BinaryValue a = detail::FromInteger(exact);
-  integer = AppendRoundedDigits(integer, integer_end, &a);
-  if (integer == integer_end) fraction = AppendRoundedDigits(fraction, fraction_end, &a);
+  const int shift = detail::LeadingZeros(exact);
+  Unpacked a{exact << shift, -shift};
+  p = AppendRoundedDigits(p, integer_end, &a);
+  if (p == integer_end) q = AppendRoundedDigits(q, fraction_end, &a);
   // Only the rounded multiplications remain, one for each digit left,
   // whatever it is. A only grows, by a factor of 10 less a rounding each
   // time: from A >= 1, 4933 more steps go beyond the range whatever A is.
   // Fewer steps, 4 binary places at most each, keep the exponent far inside
-  // an int, so the range is checked once, by the caller.
-  std::size_t left = static_cast<std::size_t>((integer_end - integer) + (fraction_end - fraction));
-  if (left >= 4933) return {Extended::kIntegerBit, kMaxExponent + 1 - 63};
+  // an int.
+  std::size_t left = static_cast<std::size_t>((integer_end - p) + (fraction_end - q));
+  if (left >= 4933) return detail::Infinity(false);
   for (; left != 0; --left) a = TimesTen(a);
-  return a;
+  // Exact, or infinity beyond the range.
+  return detail::Round(false, a.significand, 0, a.exponent);
 }
 
 // The value stage: the value of an accepted text by the whole rule. Up to
@@ -442,25 +367,28 @@ inline BinaryValue AccumulateLongDigits(const char* integer, std::size_t integer
 // had at most kSafeDigits characters.
 template <bool kShortText>
 inline __attribute__((always_inline)) ReadError ComputeValue(const DecimalText& text,
-                                                             Number* value) {
+                                                             Extended* value) {
   const std::size_t digits = text.integer_digits.size() + text.fraction_digits.size();
-  BinaryValue a;
-  if (!kShortText && digits > kSafeDigits) {
-    a = AccumulateLongDigits(text.integer_digits.data(), text.integer_digits.size(),
-                             text.fraction_digits.size(), text.mantissa);
-    if (a.significand == 0) return StoreZero(text.negative, value);
-    if (a.UnbiasedExponent() > kMaxExponent) return ReadError::kOverflow;
-  } else {
-    if (text.mantissa == 0) return StoreZero(text.negative, value);
-    a = detail::FromInteger(text.mantissa);
+  const Extended a =
+      !kShortText && digits > kSafeDigits
+          ? AccumulateLongDigits(text.integer_digits, text.fraction_digits, text.mantissa)
+          : detail::FromInteger(text.mantissa);
+  // Zero times any power of ten stays zero, with the text's sign.
+  if (a.Zero()) {
+    *value = a.WithSign(text.negative);
+    return ReadError::kNone;
   }
-  return Scale(a, text.exponent - static_cast<std::int64_t>(text.fraction_digits.size()),
-               text.negative, value);
+  if (!kShortText && a.MaximalExponent()) return ReadError::kOverflow;  // A overflowed
+  const Extended scaled =
+      ScaleByPowerOfTen(a, text.exponent - static_cast<std::int64_t>(text.fraction_digits.size()));
+  if (scaled.MaximalExponent()) return ReadError::kOverflow;
+  *value = scaled.WithSign(text.negative);
+  return ReadError::kNone;
 }
 
 // A text of more than kSafeDigits characters, by the two stages.
 __attribute__((noinline)) ReadError ReadLongText(std::string_view text, char separator,
-                                                 Number* value) {
+                                                 Extended* value) {
   DecimalText parsed;
   if (const ReadError error = ParseSyntax<false>(text, separator, &parsed);
       error != ReadError::kNone) {
@@ -474,7 +402,7 @@ __attribute__((noinline)) ReadError ReadLongText(std::string_view text, char sep
 // Reads by the two stages, syntax then value. The texts a user types are
 // short: their scan counts no digits, and they take no call beyond this one;
 // the rarer ones leave by tail calls.
-ReadError TryReadNumber(std::string_view text, char separator, Number* value) {
+ReadError TryReadNumber(std::string_view text, char separator, Extended* value) {
   if (text.size() > kSafeDigits) return ReadLongText(text, separator, value);
   DecimalText parsed;
   if (const ReadError error = ParseSyntax<true>(text, separator, &parsed);

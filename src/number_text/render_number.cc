@@ -2,10 +2,8 @@
 // form D, E (|value| ~ 0.D * 10^E), rounded to two decimals half away from
 // zero on those digits.
 //
-// The scaling of the 18-digit form runs in integers (binary_value.h) for
-// every value below about 10^45, so that a typical call leaves the
-// floating-point unit alone; larger values divide by rounded powers of ten on
-// the unit. Both give the same bits: every operation rounds the same way.
+// The 18-digit form is scaled with the operations of arithmetic.h, each
+// rounded as the x87 rounds it.
 //
 // D is kept as the integer s whose 18 digits, leading zeros included, are D,
 // and every rounding on the digits of D is integer arithmetic on s: cutting D
@@ -15,14 +13,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "number_text/binary_value.h"
+#include "number_text/arithmetic.h"
 #include "number_text/number_text.h"
 #include "number_text/powers_of_ten.h"
-#ifdef MMMIL_SOFT_EXTENDED
-#include "number_text/soft_extended.h"
-#else
-#include "number_text/fpu_scope.h"
-#endif
 
 namespace number_text {
 namespace {
@@ -45,61 +38,11 @@ struct DecimalForm {
   int exponent = 0;          // E
 };
 
-#ifndef MMMIL_SOFT_EXTENDED
-long double RoundToIntegerOnFpu(long double x) {  // ties to even, under FpuScope
-  asm("frndint" : "+t"(x));
-  return x;
-}
-#endif
-
-// magnitude * 10^k rounded to 64 bits, then to an integer, ties to even, for
-// the k that no exact power of ten serves: from about 10^45 up through the
-// integer scaling, beyond it on the floating-point unit. Kept out of line, so
-// that the typical call does not carry its registers.
-[[gnu::noinline]] std::uint64_t ScaledIntegerBeyondExactPowers(Extended magnitude, int k) {
-  detail::BinaryValue scaled;
-  if (ScaleInIntegers(detail::FromExtended(magnitude), k, &scaled)) {
-    return detail::RoundToInteger(scaled);
-  }
-#ifdef MMMIL_SOFT_EXTENDED
-  const Extended bits = detail::SoftRoundToInteger(ScaleInSoftware(magnitude, k));
-#else
-  long double s;
-  {
-    detail::FpuScope scope;
-    s = RoundToIntegerOnFpu(ScaleByPowerOfTen(magnitude.Value(), k));
-    detail::FpuScope::Keep(s);
-  }
-  const Extended bits = Extended::Of(s);
-#endif
-  // An integer below 2^64.
-  if (bits.ZeroExponent()) return 0;
-  return bits.significand >> (63 - (bits.BiasedExponent() - Extended::kExponentBias));
-}
-
 // magnitude * 10^k rounded to 64 bits, then to an integer, ties to even. For
 // the k of the 18-digit form it is below 10^19 < 2^64, since the estimate E is
 // at most one short (DigitEstimateHolds).
 std::uint64_t ScaledInteger(Extended magnitude, int k) {
-  if (k >= 0 && k <= kExactPowers) {  // from about 10^-9 to 10^18: one exact factor
-    return detail::RoundToInteger(
-        detail::MultiplyByExactPowerOfTen(detail::FromExtended(magnitude), k));
-  }
-  return ScaledIntegerBeyondExactPowers(magnitude, k);
-}
-
-// s / 10 rounded to 64 bits, then to an integer, both ties to even; s >= 10^18.
-//
-// The first rounding never changes the outcome of the second, so this is s / 10
-// rounded to an integer once. s / 10 = w + t / 10 (t the last digit of s) lies
-// in [10^17, 2^61), so 64 bits keep 3 to 7 bits of the fraction t / 10: a grid
-// of 1/8 or finer. No tenth lies halfway between two grid points, and the one
-// nearest to t / 10 is below 1/2 for t <= 4 (0.4 is 1/10 from 1/2, more than
-// half a step), exactly 1/2 for t = 5, and between 1/2 and 1 for t >= 6.
-std::uint64_t TenthRoundedTwice(std::uint64_t s) {
-  const std::uint64_t whole = s / 10;
-  const std::uint64_t tenths = s % 10;
-  return whole + (tenths > 5 || (tenths == 5 && (whole & 1) != 0) ? 1 : 0);
+  return detail::RoundToInteger(ScaleByPowerOfTen(magnitude, k));
 }
 
 // The estimate E of the number of integer digits of a value in [2^e, 2^(e+1)):
@@ -168,8 +111,9 @@ DecimalForm EighteenDigits(Extended magnitude) {
   DecimalForm form;
   form.exponent = DigitEstimate(magnitude.BiasedExponent() - Extended::kExponentBias);
   form.digits = ScaledInteger(magnitude, kFormDigits - form.exponent);
-  if (form.digits >= kFormLimit) {
-    form.digits = TenthRoundedTwice(form.digits);
+  if (form.digits >= kFormLimit) {  // E was one short: s / 10, rounded twice the same way
+    form.digits = detail::RoundToInteger(
+        detail::Divide(detail::FromInteger(form.digits), detail::kSmallDivisors[1]));
     ++form.exponent;
   }
   return form;
@@ -240,10 +184,10 @@ void WriteDigits(std::uint64_t n, int count, char* end) {
   if (count == 1) end[-1] = static_cast<char>('0' + n % 10);
 }
 
-// The number of decimal digits of n, 1 for 0.
+// The number of decimal digits of n < 10^19, 1 for 0.
 int DigitCount(std::uint64_t n) {
   int count = 1;
-  while (count < static_cast<int>(kPowersOfTen.size()) && n >= kPowersOfTen[count]) ++count;
+  while (n >= kPowersOfTen[count]) ++count;
   return count;
 }
 
@@ -313,21 +257,19 @@ std::string PictureForm(DecimalForm form, bool negative, char separator) {
 
 }  // namespace
 
-std::string RenderNumber(Number value, char separator) {
-  const Extended bits = Extended::Of(value);
-  if (bits.BiasedExponent() == Extended::kExponentMask) {
+std::string RenderNumber(Extended value, char separator) {
+  const Extended bits = value;
+  if (bits.MaximalExponent()) {
     if (bits.Infinity()) return bits.Negative() ? "-INF" : "INF";
     return "NAN";  // NaNs, and pseudo-encodings that no arithmetic produces
   }
   // Zeros and subnormal values round to zero. So do unnormal encodings
   // (integer bit clear), which no arithmetic produces.
-  if (bits.ZeroExponent() || (bits.significand & Extended::kIntegerBit) == 0) {
+  if (bits.ZeroExponent() || (bits.significand() & Extended::kIntegerBit) == 0) {
     return {separator, '0', '0'};
   }
 
-  Extended magnitude = bits;
-  magnitude.sign_exponent &= Extended::kExponentMask;
-  const DecimalForm form = EighteenDigits(magnitude);
+  const DecimalForm form = EighteenDigits(bits.Magnitude());
 
   // Rounding at place E + 2 changes E only when it cuts D, that is for E of
   // 15 or less, and then by one: E > 18 after the rounding exactly when E > 18

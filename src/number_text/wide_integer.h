@@ -1,11 +1,12 @@
-// 128-bit unsigned integers for the arithmetic of reading and rendering, in
-// portable C++: a product of two 64-bit words and a division of 128 bits by 64.
+// 128-bit unsigned integers for the arithmetic of number_text
+// (arithmetic.h), in portable C++: a product of two 64-bit words and a
+// division of 128 bits by 64.
 //
 // Where the compiler has a 128-bit integer type (GCC and Clang on 64-bit
-// targets) the product uses it, which is one instruction on x86-64 and
-// aarch64; elsewhere (32-bit x86) it is put together from 32-bit halves. The
-// portable forms are always compiled, so that tests compare them with the
-// compiler's type where there is one.
+// targets) the product and the division use it, which is one instruction or
+// a short library call; elsewhere (32-bit targets) they are put together from
+// 32-bit halves. The portable forms are always compiled, so that tests
+// compare them with the compiler's type where there is one.
 #pragma once
 
 #include <cstdint>
@@ -93,11 +94,44 @@ constexpr std::uint64_t Divide(Uint128 n, std::uint64_t d, std::uint64_t* remain
 #ifdef MMMIL_HAS_INT128
   __extension__ using Builtin = unsigned __int128;
   const Builtin numerator = (static_cast<Builtin>(n.high) << 64) | n.low;
-  *remainder = static_cast<std::uint64_t>(numerator % d);
-  return static_cast<std::uint64_t>(numerator / d);
+  const auto quotient = static_cast<std::uint64_t>(numerator / d);
+  *remainder = n.low - quotient * d;  // modulo 2^64, which holds the remainder below d
+  return quotient;
 #else
   return portable::Divide(n, d, remainder);
 #endif
+}
+
+// floor((2^128 - 1) / d) - 2^64 for a d with its top bit set: the reciprocal
+// of d that DivideByReciprocal takes, below 2^64.
+constexpr std::uint64_t Reciprocal(std::uint64_t d) {
+  std::uint64_t remainder = 0;
+  // 2^128 - 1 - 2^64 * d, whose high word ~d is below d.
+  return portable::Divide({~d, ~std::uint64_t{0}}, d, &remainder);
+}
+
+// n / d with n.high < d and d's top bit set, by the reciprocal v of d: a
+// multiplication gives a quotient at most 2 short, and the exact remainder
+// then counts up the rest. *remainder is n mod d.
+//
+// With V = 2^64 + v = floor((2^128 - 1) / d) <= 2^128 / d, the estimate
+// q' = floor(n.high * V / 2^64) is at most n.high * 2^64 / d <= n / d, and it
+// is above n.high * 2^64 / d - 2 (V falls short of 2^128 / d by less than
+// 1 + 1 / d), while n / d is below n.high * 2^64 / d + 2 (n.low < 2^64 <=
+// 2d). So q' falls short of the quotient by 3 or less, and the remainder
+// n - q' * d is below 4d < 2^66.
+constexpr std::uint64_t DivideByReciprocal(Uint128 n, std::uint64_t d, std::uint64_t v,
+                                           std::uint64_t* remainder) {
+  std::uint64_t quotient = n.high + Multiply(n.high, v).high;
+  const Uint128 product = Multiply(quotient, d);
+  // n - product, modulo 2^128.
+  Uint128 rest{n.high - product.high - (n.low < product.low ? 1 : 0), n.low - product.low};
+  while (rest.high != 0 || rest.low >= d) {
+    ++quotient;
+    rest = {rest.high - (rest.low < d ? 1 : 0), rest.low - d};
+  }
+  *remainder = rest.low;
+  return quotient;
 }
 
 // x shifted right by 0 <= count < 128 places.

@@ -325,12 +325,16 @@ INSTANTIATE_TEST_SUITE_P(Separators, ConverterTest, testing::Values('.', ','),
 
 TEST(MmPerMil, IsTheNearestValueOf0_0254) {
   EXPECT_TRUE(number_text::SameBits(MmPerMil, number_text::Extended{0x3FF9, 0xD013A92A30553261}));
-#ifndef MMMIL_SOFT_EXTENDED
-  // In memory as the x87 holds it, low byte first.
+  // Its image as the x87 holds it in memory, low byte first.
   const unsigned char expected[10] = {0x61, 0x32, 0x55, 0x30, 0x2A, 0xA9, 0x13, 0xD0, 0xF9, 0x3F};
-  EXPECT_EQ(std::memcmp(&MmPerMil, expected, sizeof expected), 0);
+  unsigned char image[number_text::Extended::kImageSize];
+  MmPerMil.ToImage(image);
+  EXPECT_EQ(std::memcmp(image, expected, sizeof expected), 0);
+  EXPECT_TRUE(number_text::SameBits(number_text::Extended::FromImage(expected), MmPerMil));
+#ifdef MMMIL_HOST_LONG_DOUBLE_HOLDS_EXTENDED
+  EXPECT_TRUE(
+      number_text::SameBits(MmPerMil, number_text::HostBits(std::strtold("0.0254", nullptr))));
 #endif
-  EXPECT_TRUE(number_text::SameBits(MmPerMil, std::strtold("0.0254", nullptr)));
 }
 
 }  // namespace

@@ -49,10 +49,10 @@ TEST(DecimalSeparator, ProcessLocalePlaysNoPart) {
   setenv("LOCPATH", MMMIL_TEST_LOCALE_DIR, 1);
   const bool comma_locale = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
   const std::string process_point = std::localeconv()->decimal_point;
-  Number value{}, ignored{};
+  Extended value{}, ignored{};
   const ReadError point_error = TryReadNumber("2.54", '.', &value);
   const ReadError comma_error = TryReadNumber("2,54", '.', &ignored);
-  const std::string text = RenderNumber(FromLongDouble(-12.5L), '.');
+  const std::string text = RenderNumber(FromDouble(-12.5), '.');
   std::setlocale(LC_ALL, "C");
   if (saved_locpath != nullptr) {
     setenv("LOCPATH", locpath.c_str(), 1);

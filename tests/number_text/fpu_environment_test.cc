@@ -1,15 +1,18 @@
-// Reading and rendering give the same bits under any rounding mode and x87
-// precision, and leave the caller's control word and flags as found.
+// number_text computes in integers only: its results do not depend on the
+// rounding mode or the x87 precision a caller left, and it leaves the
+// caller's control word and exception flags as found. Texts and values that
+// an arithmetic in floating point would round, overflow or underflow on are
+// read and rendered under every setting.
 #include <gtest/gtest.h>
 
 #include <cfenv>
 #include <cstdint>
-#include <functional>
+#include <string>
 
 #include "extended_matchers.h"
-#include "number_text/fpu_scope.h"
 #include "number_text/number_text.h"
 
+#if defined(__x86_64__) || defined(__i386__)
 namespace number_text {
 namespace {
 
@@ -29,12 +32,8 @@ struct Environment {
 // 0x037F is Linux's default (nearest, 64-bit); the others change the
 // rounding (bits 10-11) or narrow the precision (bits 8-9).
 constexpr Environment kEnvironments[] = {
-    {"nearest, 64-bit", 0x037F},
-    {"upward", 0x0B7F},
-    {"downward", 0x077F},
-    {"toward zero", 0x0F7F},
-    {"53-bit precision", 0x027F},
-    {"24-bit precision, upward", 0x087F},
+    {"nearest, 64-bit", 0x037F}, {"upward", 0x0B7F},           {"downward", 0x077F},
+    {"toward zero", 0x0F7F},     {"53-bit precision", 0x027F}, {"24-bit precision, upward", 0x087F},
 };
 
 TEST(FpuEnvironment, ResultsDoNotDependOnIt) {
@@ -42,15 +41,15 @@ TEST(FpuEnvironment, ResultsDoNotDependOnIt) {
   for (const Environment& env : kEnvironments) {
     SCOPED_TRACE(env.name);
     SetControlWord(env.control_word);
-    long double seed = 0, tiny = 0, huge = 0;
+    Extended seed, tiny, huge, overflowing;
     const ReadError seed_error = TryReadNumber("2.54", '.', &seed);
     const ReadError tiny_error = TryReadNumber("1E-4950", '.', &tiny);
     const ReadError huge_error = TryReadNumber("1.18973149535723176502E4932", '.', &huge);
-    const ReadError overflow_error = TryReadNumber("1.2E4932", '.', &huge);
-    const std::string tie = RenderNumber(0xAB33333333333333p-62L, '.');  // nearest 2.675
-    const std::string even = RenderNumber(1234567890123456.125L, '.');
-    long double mils = 0, millimetres = 0;
-    const bool mils_finite = MillimetresToMils(Extended{0x4001, 0xA000000000000000}.Value(), &mils);
+    const ReadError overflow_error = TryReadNumber("1.2E4932", '.', &overflowing);
+    const std::string tie = RenderNumber({0x4000, 0xAB33333333333333}, '.');   // nearest 2.675
+    const std::string even = RenderNumber({0x4031, 0x8C5AA79157580400}, '.');  // ...3456.125
+    Extended mils, millimetres;
+    const bool mils_finite = MillimetresToMils(Extended{0x4001, 0xA000000000000000}, &mils);
     const bool millimetres_finite = MilsToMillimetres(mils, &millimetres);
     const std::uint16_t after = ControlWord();
     SetControlWord(original);
@@ -61,6 +60,7 @@ TEST(FpuEnvironment, ResultsDoNotDependOnIt) {
     EXPECT_EQ(tiny_error, ReadError::kNone);
     EXPECT_TRUE(SameBits(tiny, Extended{0x0000, 0x0000000000000003}));
     EXPECT_EQ(huge_error, ReadError::kNone);
+    EXPECT_TRUE(SameBits(huge, Extended{0x7FFE, 0xFFFFFFFFFFFFFFFC}));
     EXPECT_EQ(overflow_error, ReadError::kOverflow);
     EXPECT_EQ(tie, "2.68");
     EXPECT_EQ(even, "1234567890123456.12");
@@ -71,27 +71,9 @@ TEST(FpuEnvironment, ResultsDoNotDependOnIt) {
   }
 }
 
-TEST(FpuEnvironment, FlagsAreLeftAsFound) {
-  long double value;
-  std::feclearexcept(FE_ALL_EXCEPT);
-  TryReadNumber("0.1", '.', &value);                  // inexact
-  TryReadNumber("1.2E4932", '.', &value);             // overflow
-  TryReadNumber("1E-4999", '.', &value);              // underflow
-  RenderNumber(std::numeric_limits<long double>::denorm_min(), '.');
-  RenderNumber(Extended{0x4000, 0xA28F5C28F5C28F5C}.Value(), '.');
-  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
-
-  std::feraiseexcept(FE_DIVBYZERO);
-  TryReadNumber("1.2E4932", '.', &value);
-  RenderNumber(0.1L, '.');
-  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), FE_DIVBYZERO);
-  std::feclearexcept(FE_ALL_EXCEPT);
-}
-
 // The x87 status word's six exception flags, read and set on the x87 itself:
-// fetestexcept and feraiseexcept also see and set the SSE flags, which the
-// scope does not touch.
-constexpr std::uint16_t kInvalid = 0x01, kZeroDivide = 0x04, kInexact = 0x20;
+// fetestexcept and feraiseexcept also see and set the SSE flags.
+constexpr std::uint16_t kInvalid = 0x01, kZeroDivide = 0x04;
 
 std::uint16_t X87Flags() {
   std::uint16_t status;
@@ -109,65 +91,43 @@ void SetX87Flags(std::uint16_t flags) {
   if (flags & kInvalid) zero = zero / zero;
 }
 
-// Each of these runs x87 arithmetic inside the scope, raising flags there.
-// (The conversion by MmPerMil computes in integers and never reaches it.)
-struct X87Operation {
-  const char* name;
-  std::function<void()> run;
-};
+// Reading, rendering and converting values that an arithmetic in floating
+// point would round (0.1), overflow on (1.2E4932) or underflow on (1E-4999,
+// a subnormal value) leave every flag as found, x87 and SSE, whether none
+// or some were set on entry.
+TEST(FpuEnvironment, FlagsAreLeftAsFound) {
+  const auto run = [] {
+    Extended value, converted;
+    TryReadNumber("0.1", '.', &value);
+    TryReadNumber("1.2E4932", '.', &value);
+    TryReadNumber("1E-4999", '.', &value);
+    TryReadNumber("1E-4950", '.', &value);
+    RenderNumber({0x0000, 0x0000000000000001}, '.');
+    RenderNumber({0x7FFE, 0xD72CB2A95C7EF6CD}, '.');
+    RenderNumber({0x4000, 0xA28F5C28F5C28F5C}, '.');
+    MillimetresToMils({0x7FFE, 0xFFFFFFFFFFFFFFFF}, &converted);
+    MilsToMillimetres({0x0000, 0x0000000000000013}, &converted);
+  };
+  std::feclearexcept(FE_ALL_EXCEPT);
+  run();
+  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), 0);
 
-const X87Operation kX87Operations[] = {
-    {"the scope around an inexact division",
-     [] {
-       detail::FpuScope scope;
-       volatile long double three = 3.0L;
-       long double third = 1.0L / three;
-       detail::FpuScope::Keep(third);
-     }},
-    {"reading a subnormal value",
-     [] {
-       long double value;
-       TryReadNumber("1E-4950", '.', &value);
-     }},
-    {"rendering 1E4932", [] { RenderNumber(Extended{0x7FFE, 0xD72CB2A95C7EF6CD}.Value(), '.'); }},
-};
+  std::feraiseexcept(FE_DIVBYZERO);
+  run();
+  EXPECT_EQ(std::fetestexcept(FE_ALL_EXCEPT), FE_DIVBYZERO);
+  std::feclearexcept(FE_ALL_EXCEPT);
 
-// The flags and the control word the caller had are there again after the
-// scope, whether no flag, one or two were set on entry.
-TEST(FpuEnvironment, X87FlagsAndControlWordAreRestored) {
-  const std::uint16_t original = ControlWord();
-  const std::uint16_t control_words[] = {0x037F, 0x0A7F};  // default; 53-bit, upward
   const std::uint16_t entry_flags[] = {0, kZeroDivide, kZeroDivide | kInvalid};
-  for (const X87Operation& operation : kX87Operations) {
-    for (const std::uint16_t control : control_words) {
-      for (const std::uint16_t flags : entry_flags) {
-        SCOPED_TRACE(testing::Message() << operation.name << ", control word " << std::hex
-                                        << control << ", flags " << flags);
-        SetControlWord(control);
-        SetX87Flags(flags);
-        ASSERT_EQ(X87Flags(), flags);
-        operation.run();
-        const std::uint16_t flags_after = X87Flags();
-        const std::uint16_t control_after = ControlWord();
-        asm volatile("fnclex");
-        SetControlWord(original);
-        EXPECT_EQ(flags_after, flags);
-        EXPECT_EQ(control_after, control);
-      }
-    }
+  for (const std::uint16_t flags : entry_flags) {
+    SCOPED_TRACE(flags);
+    SetX87Flags(flags);
+    ASSERT_EQ(X87Flags(), flags);
+    run();
+    EXPECT_EQ(X87Flags(), flags);
   }
-}
-
-// The inexact division does raise a flag inside the scope: without the scope
-// it is left set, so the test above reaches the restore.
-TEST(FpuEnvironment, InexactDivisionRaisesAnX87Flag) {
-  asm volatile("fnclex");
-  volatile long double three = 3.0L;
-  volatile long double third = 1.0L / three;
-  (void)third;
-  EXPECT_EQ(X87Flags() & kInexact, kInexact);
   asm volatile("fnclex");
 }
 
 }  // namespace
 }  // namespace number_text
+#endif

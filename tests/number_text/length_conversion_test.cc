@@ -77,19 +77,34 @@ constexpr Conversion kConversions[] = {
      false,
      true,
      {0x8000, 0x0000000000000000}},
+    {"zero mm is zero mil", {0x0000, 0x0000000000000000}, true, true, {0x0000, 0x0000000000000000}},
+    {"a pseudo-denormal reads with the unit of biased exponent 1",
+     {0x0000, 0x8000000000000000},
+     true,
+     true,
+     {0x0006, 0x9D7AF5EBD7AF5EBE}},
+    // Operands that are not finite give no number.
+    {"infinity", {0x7FFF, 0x8000000000000000}, true, false, {}},
+    {"negative infinity in mils", {0xFFFF, 0x8000000000000000}, false, false, {}},
+    {"a NaN", {0x7FFF, 0xC000000000000000}, false, false, {}},
+    {"an unnormal: exponent field set, integer bit clear",
+     {0x4000, 0x4000000000000000},
+     true,
+     false,
+     {}},
 };
 
 TEST(LengthConversion, OneRoundingOfTheExactResult) {
   for (const Conversion& row : kConversions) {
     SCOPED_TRACE(row.reason);
-    Number result = FromLongDouble(1.0L);
-    const bool finite = row.to_mils ? MillimetresToMils(row.from.Value(), &result)
-                                    : MilsToMillimetres(row.from.Value(), &result);
+    Extended result = FromDouble(1.0);
+    const bool finite =
+        row.to_mils ? MillimetresToMils(row.from, &result) : MilsToMillimetres(row.from, &result);
     EXPECT_EQ(finite, row.finite);
     if (row.finite) {
       EXPECT_TRUE(SameBits(result, row.to));
     } else {
-      EXPECT_TRUE(SameBits(result, 1.0L)) << "left untouched";
+      EXPECT_TRUE(SameBits(result, FromDouble(1.0))) << "left untouched";
     }
   }
 }

@@ -2,9 +2,10 @@
 // first 19 digits: any number of leading zeros, which keep A exact for longer,
 // the separator anywhere among the digits, and the blanks, the sign and the
 // exponent around them. The exponent cancels the fraction digits, so that
-// the value is A itself, which the oracle here recomputes in the compiler's
-// 128-bit integers: A := A * 10, then + d, each rounded to 64 significant
-// bits, ties to even. It shares no code with number_text.
+// the value is A itself, which the oracle here recomputes in 128-bit integers
+// (the compiler's own, or the tests' class on 32-bit targets): A := A * 10,
+// then + d, each rounded to 64 significant bits, ties to even. It shares no
+// code with number_text.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,12 +15,12 @@
 
 #include "extended_matchers.h"
 #include "number_text/number_text.h"
+#include "number_text/oracle_uint128.h"
 
-#ifdef __SIZEOF_INT128__
 namespace number_text {
 namespace {
 
-__extension__ using u128 = unsigned __int128;
+using u128 = oracle::Uint128;
 
 int BitLength(u128 x) {
   int length = 0;
@@ -42,7 +43,8 @@ u128 RoundTo64Bits(u128 x) {
 // zeros, so that 10 * A stays below 10^38 < 2^127.
 u128 Accumulate(const std::string& digits) {
   u128 a = 0;
-  for (const char c : digits) a = RoundTo64Bits(RoundTo64Bits(a * 10) + (c - '0'));
+  for (const char c : digits)
+    a = RoundTo64Bits(RoundTo64Bits(a * 10) + u128(static_cast<std::uint64_t>(c - '0')));
   return a;
 }
 
@@ -112,7 +114,7 @@ void ExpectAccumulated(const std::string& text, const std::string& digits, bool 
                        char separator) {
   SCOPED_TRACE(testing::Message() << "'" << text << "'");
   const Extended expected = PatternOf(Accumulate(digits), negative);
-  Number value{};
+  Extended value{};
   ASSERT_EQ(TryReadNumber(text, separator, &value), ReadError::kNone);
   EXPECT_TRUE(SameBits(value, expected));
 }
@@ -176,4 +178,3 @@ TEST(LongDigitStrings, AroundTwoToThe64) {
 
 }  // namespace
 }  // namespace number_text
-#endif  // __SIZEOF_INT128__

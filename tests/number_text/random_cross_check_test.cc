@@ -1,8 +1,10 @@
 // Seeded random cross-checks of reading and rendering against oracles that
-// share no code with number_text:
+// share no code with number_text, where the host's long double holds every
+// 80-bit value (the x87, binary128):
 //   - reading: glibc's correctly rounded strtold, in the domain where the
 //     reading rule gives the nearest value (at most 19 significant digits and
-//     a scale of magnitude at most 27);
+//     a scale of magnitude at most 27), and beyond it the reading rule carried
+//     out on the x87 (or in binary128 rounded to the 80-bit grid);
 //   - rendering: the 18-digit form and the "#.00" layout recomputed with exact
 //     integer arithmetic.
 #include <gtest/gtest.h>
@@ -22,10 +24,8 @@
 #include "number_text/binary128_rounding.h"
 #include "number_text/number_text.h"
 #include "number_text/oracle_uint128.h"
-#ifdef MMMIL_HOST_LONG_DOUBLE_IS_X87
-#include "number_text/fpu_scope.h"
-#endif
 #include "number_text/powers_of_ten.h"
+#include "x87_control.h"
 
 namespace number_text {
 namespace {
@@ -47,6 +47,7 @@ class Draw {
   std::mt19937_64 engine_;
 };
 
+#ifdef MMMIL_HOST_LONG_DOUBLE_HOLDS_EXTENDED
 // ---------------------------------------------------------------------------
 // Reading against strtold.
 
@@ -159,18 +160,18 @@ TEST_P(ReadNumberCrossCheck, NearestValueDomainMatchesStrtold) {
     SCOPED_TRACE(testing::Message() << "'" << row.text << "' = " << row.plain);
     const long double expected = nearest(row.plain);
 
-    Number value{};
+    Extended value{};
     ASSERT_EQ(TryReadNumber(row.text, separator, &value), ReadError::kNone);
-    ASSERT_TRUE(SameBits(value, expected));
-    ASSERT_TRUE(SameBits(ReadNumber(row.text, separator), expected));
+    ASSERT_TRUE(SameBits(value, HostBits(expected)));
+    ASSERT_TRUE(SameBits(ReadNumber(row.text, separator), HostBits(expected)));
 
     // The other point character: the same value without a separator, a
     // rejection with one.
-    Number under_other{};
+    Extended under_other{};
     const ReadError other_error = TryReadNumber(row.text, other, &under_other);
     if (row.text.find(separator) == std::string::npos) {
       ASSERT_EQ(other_error, ReadError::kNone);
-      ASSERT_TRUE(SameBits(under_other, expected));
+      ASSERT_TRUE(SameBits(under_other, HostBits(expected)));
     } else {
       ASSERT_NE(other_error, ReadError::kNone);
     }
@@ -195,7 +196,7 @@ long double LiteralRead(bool negative, const std::string& digits, int scale) {
   long double a = 0;
   long double v;
   {
-    detail::FpuScope scope;  // nearest, 64-bit precision, whatever the caller set
+    const X87Control control;  // nearest, 64-bit precision, whatever the caller set
     for (const char c : digits) {
       a = a * 10;
       a = a + static_cast<long double>(c - '0');
@@ -208,7 +209,7 @@ long double LiteralRead(bool negative, const std::string& digits, int scale) {
       if ((m / 32) % 16 != 0) step(HostValue(MiddlePowerOfTen((m / 32) % 16)));
       if (m / 512 != 0) step(HostValue(LargePowerOfTen(m / 512)));
     }
-    detail::FpuScope::Keep(v);
+    asm volatile("" : "+m"(v) : : "memory");  // complete before the control word goes back
   }
   return negative ? -v : v;
 }
@@ -272,9 +273,9 @@ TEST(ReadNumberCrossCheck, LongDigitStringsFollowTheRoundedAccumulation) {
     }
     SCOPED_TRACE(testing::Message() << "'" << text << "'");
 
-    Number value{};
+    Extended value{};
     ASSERT_EQ(TryReadNumber(text, '.', &value), ReadError::kNone);
-    ASSERT_TRUE(SameBits(value, LiteralRead(negative, digits, scale)));
+    ASSERT_TRUE(SameBits(value, HostBits(LiteralRead(negative, digits, scale))));
   }
 }
 #endif
@@ -304,8 +305,8 @@ struct Fields {
 Fields Decode(long double value) {
   const Extended bits = HostBits(value);
   Fields fields{};
-  const std::uint16_t top = bits.sign_exponent;
-  fields.significand = bits.significand;
+  const std::uint16_t top = bits.sign_exponent();
+  fields.significand = bits.significand();
   fields.negative = (top >> 15) != 0;
   fields.exponent = (top & 0x7FFF) - 16383;
   return fields;
@@ -539,16 +540,19 @@ TEST(RenderNumberCrossCheck, MatchesExactRecomputation) {
     const long double value = DrawRenderValue(draw, nearest);
     if (!InOracleDomain(value)) continue;
     const char separator = checked % 2 == 0 ? '.' : ',';
-    SCOPED_TRACE(Describe(FromLongDouble(value)));
-    ASSERT_EQ(RenderNumber(FromLongDouble(value), separator), ExpectedText(value, separator));
+    SCOPED_TRACE(Describe(HostBits(value)));
+    ASSERT_EQ(RenderNumber(HostBits(value), separator), ExpectedText(value, separator));
     ++checked;
   }
 }
+
+#endif  // MMMIL_HOST_LONG_DOUBLE_HOLDS_EXTENDED
 
 #ifdef __SIZEOF_INT128__
 // The tests' own 128-bit class, which 32-bit targets check rendering with,
 // gives the compiler's results wherever both exist.
 TEST(OracleInteger, WordsMatchTheCompilersIntegers) {
+  __extension__ using u128 = unsigned __int128;
   using Words = oracle::Uint128Words;
   const auto words = [](u128 x) {
     return Words{static_cast<std::uint64_t>(x >> 64), static_cast<std::uint64_t>(x)};

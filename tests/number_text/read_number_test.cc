@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,8 +21,8 @@ struct ReadCase {
 ReadCase Accepts(const char* reason, std::string text, Extended value) {
   return {reason, std::move(text), ReadError::kNone, value};
 }
-ReadCase Accepts(const char* reason, std::string text, long double value) {
-  return Accepts(reason, std::move(text), HostBits(value));
+ReadCase Accepts(const char* reason, std::string text, double value) {
+  return Accepts(reason, std::move(text), FromDouble(value));
 }
 ReadCase Rejects(const char* reason, std::string text, ReadError error) {
   return {reason, std::move(text), error, {}};
@@ -49,19 +48,19 @@ const std::vector<ReadCase>& Cases() {
       Accepts("factor", "0#0254", {0x3FF9, 0xD013A92A30553261}),
       Accepts("inch", "25#4", {0x4003, 0xCB33333333333333}),
       Accepts("tenth rounds up", "0#1", {0x3FFB, 0xCCCCCCCCCCCCCCCD}),
-      Accepts("negative fraction", "-0#5", -0.5L),
-      Accepts("blanks at both ends", " 12 ", 12.0L),
-      Accepts("plus sign", "+7", 7.0L),
-      Accepts("leading zeros", "007", 7.0L),
-      Accepts("no integer digits", "#5", 0.5L),
-      Accepts("no fraction digits", "5#", 5.0L),
-      Accepts("separator alone is zero", "#", 0.0L),
-      Accepts("signed separator is negative zero", "-#", -0.0L),
-      Accepts("minus zero", "-0", -0.0L),
-      Accepts("exponent", "1e3", 1000.0L),
-      Accepts("exponent letter alone means 0", "1E", 1.0L),
-      Accepts("exponent sign alone means 0", "1E+", 1.0L),
-      Accepts("negative exponent sign alone", "1E-", 1.0L),
+      Accepts("negative fraction", "-0#5", -0.5),
+      Accepts("blanks at both ends", " 12 ", 12.0),
+      Accepts("plus sign", "+7", 7.0),
+      Accepts("leading zeros", "007", 7.0),
+      Accepts("no integer digits", "#5", 0.5),
+      Accepts("no fraction digits", "5#", 5.0),
+      Accepts("separator alone is zero", "#", 0.0),
+      Accepts("signed separator is negative zero", "-#", -0.0),
+      Accepts("minus zero", "-0", -0.0),
+      Accepts("exponent", "1e3", 1000.0),
+      Accepts("exponent letter alone means 0", "1E", 1.0),
+      Accepts("exponent sign alone means 0", "1E+", 1.0),
+      Accepts("negative exponent sign alone", "1E-", 1.0),
       Accepts("fraction and exponent", "2#5E-3", {0x3FF6, 0xA3D70A3D70A3D70A}),
       Accepts("blanks, sign, lower-case exponent", "  -12#5e-3  ", {0xBFF8, 0xCCCCCCCCCCCCCCCD}),
       Accepts("exponent with leading zeros", "1E0004932", {0x7FFE, 0xD72CB2A95C7EF6CD}),
@@ -79,9 +78,9 @@ const std::vector<ReadCase>& Cases() {
       Rejects("overflow", "1#2E4932", E::kOverflow),
       Rejects("overflow with a valid exponent", "1E4999", E::kOverflow),
       Accepts("subnormal", "1E-4950", {0x0000, 0x0000000000000003}),
-      Accepts("underflow to zero", "1E-4999", 0.0L),
-      Accepts("underflow to negative zero", "-1E-4999", -0.0L),
-      Accepts("zero with the largest exponent", "0E4999", 0.0L),
+      Accepts("underflow to zero", "1E-4999", 0.0),
+      Accepts("underflow to negative zero", "-1E-4999", -0.0),
+      Accepts("zero with the largest exponent", "0E4999", 0.0),
       Rejects("exponent 5000", "1E5000", E::kExponentTooLarge),
       Rejects("exponent 5000 on zero", "0E5000", E::kExponentTooLarge),
       Rejects("exponent 5000 after leading zeros", "1E-0005000", E::kExponentTooLarge),
@@ -123,7 +122,7 @@ TEST_P(ReadNumberTable, EveryRow) {
   for (const ReadCase& row : Cases()) {
     const std::string text = Spell(row.text, separator);
     SCOPED_TRACE(testing::Message() << row.reason << ": '" << text << "'");
-    Number value{};
+    Extended value{};
     const ReadError error = TryReadNumber(text, separator, &value);
     EXPECT_EQ(error, row.error);
     if (row.error == ReadError::kNone && error == ReadError::kNone) {
@@ -143,11 +142,9 @@ TEST_P(ReadNumberTable, MinusNegatesExactly) {
     if (text[start] == '-' || text[start] == '+') continue;
     text.insert(start, 1, '-');
     SCOPED_TRACE(text);
-    Number value{};
+    Extended value{};
     ASSERT_EQ(TryReadNumber(text, separator, &value), ReadError::kNone);
-    Extended negated = row.value;
-    negated.sign_exponent ^= Extended::kSignBit;
-    EXPECT_TRUE(SameBits(value, negated));
+    EXPECT_TRUE(SameBits(value, row.value.Negated()));
   }
 }
 
@@ -162,52 +159,48 @@ struct LongCase {
   const char* reason;
   std::string text;
   ReadError error;
-  std::optional<Extended> value;  // none: a small non-zero value, checked by range
+  Extended value;  // when accepted
 };
 
 TEST(ReadNumberLongTexts, AccumulationAndScaleLimits) {
   const std::string z4000(4000, '0');
   const std::vector<LongCase> cases = {
       {"1, separator, 4932 zeros: exactly 1", "1." + std::string(4932, '0'), ReadError::kNone,
-       HostBits(1.0L)},
-      {"4933 zeros: A overflows", "1." + std::string(4933, '0'), ReadError::kOverflow, std::nullopt},
+       FromDouble(1.0)},
+      {"4933 zeros: A overflows", "1." + std::string(4933, '0'), ReadError::kOverflow, {}},
       {"5000 zeros then 1: zero", "0." + std::string(5000, '0') + "1", ReadError::kNone,
-       HostBits(0.0L)},
+       FromDouble(0.0)},
       {"10^4000 / 10^4000 is not 1", "1" + z4000 + "E-4000", ReadError::kNone,
        Extended{0x3FFE, 0xFFFFFFFFFFFFFFFB}},
+      // 10^4120 / 10^5119 through the tables: about 1e-999, not zero (the
+      // bits are those of the x87 path before the integer arithmetic).
       {"scale -5119 still divides", "1" + z4000 + "." + std::string(120, '0') + "E-4999",
-       ReadError::kNone, std::nullopt},
+       ReadError::kNone, Extended{0x3308, 0xA82D35EAD2C5997F}},
       {"scale -5120 is zero, whatever A", "1" + z4000 + "." + std::string(121, '0') + "E-4999",
-       ReadError::kNone, HostBits(0.0L)},
+       ReadError::kNone, FromDouble(0.0)},
       {"negative zero beyond the scale limit",
-       "-1" + z4000 + "." + std::string(130, '0') + "E-4999", ReadError::kNone,
-       HostBits(-0.0L)},
+       "-1" + z4000 + "." + std::string(130, '0') + "E-4999", ReadError::kNone, FromDouble(-0.0)},
   };
   for (const LongCase& row : cases) {
     SCOPED_TRACE(row.reason);
-    Number value{};
+    Extended value{};
     ASSERT_EQ(TryReadNumber(row.text, '.', &value), row.error);
-    if (row.error != ReadError::kNone) continue;
-    if (!row.value) {
-      // 10^4120 / 10^5119 through the tables: about 1e-999, not zero.
-      EXPECT_GT(ToLongDouble(value), 0.9e-999L);
-      EXPECT_LT(ToLongDouble(value), 1.1e-999L);
-    } else {
-      EXPECT_TRUE(SameBits(value, *row.value));
+    if (row.error == ReadError::kNone) {
+      EXPECT_TRUE(SameBits(value, row.value));
     }
   }
 }
 
 TEST(ReadNumberLongTexts, MillionCharacterTexts) {
   const std::string million(1'000'000, '1');
-  Number value{};
+  Extended value{};
   EXPECT_EQ(TryReadNumber(million, '.', &value), ReadError::kOverflow);
   EXPECT_EQ(TryReadNumber(million + "x", '.', &value), ReadError::kUnexpectedChar);
   EXPECT_EQ(TryReadNumber(std::string(1'000'000, 'x'), '.', &value), ReadError::kNoMantissa);
   EXPECT_EQ(TryReadNumber(std::string(1'000'000, ' ') + "5", '.', &value), ReadError::kNone);
-  EXPECT_TRUE(SameBits(value, 5.0L));
+  EXPECT_TRUE(SameBits(value, FromDouble(5.0)));
   EXPECT_EQ(TryReadNumber(std::string(1'000'000, '0') + "7", '.', &value), ReadError::kNone);
-  EXPECT_TRUE(SameBits(value, 7.0L));
+  EXPECT_TRUE(SameBits(value, FromDouble(7.0)));
   EXPECT_EQ(TryReadNumber("." + std::string(1'000'000, '9'), '.', &value), ReadError::kOverflow);
 }
 
@@ -233,10 +226,45 @@ TEST(ReadNumberErrors, ThrowingReadAgreesWithTryRead) {
   EXPECT_THROW(ReadNumber("1E5000", '.'), Exception);
 }
 
+// A NUL is never the separator: it ends the text.
+TEST(ReadNumberErrors, NulSeparatorTakesNothing) {
+  Extended value{};
+  EXPECT_EQ(TryReadNumber("15", '\0', &value), ReadError::kNone);
+  EXPECT_TRUE(SameBits(value, FromDouble(15.0)));
+  EXPECT_EQ(TryReadNumber("1.5", '\0', &value), ReadError::kUnexpectedChar);
+  EXPECT_EQ(TryReadNumber(std::string_view("1\0"
+                                           "5",
+                                           3),
+                          '\0', &value),
+            ReadError::kNone);
+  EXPECT_TRUE(SameBits(value, FromDouble(1.0)));
+  EXPECT_EQ(TryReadNumber("1234567890123456789012.5", '\0', &value), ReadError::kUnexpectedChar);
+  EXPECT_EQ(TryReadNumber(std::string_view("12345678901234567890\0"
+                                           "5",
+                                           22),
+                          '\0', &value),
+            ReadError::kNone);
+  EXPECT_TRUE(SameBits(value, Extended{0x403E, 0xAB54A98CEB1F0AD2}));
+}
+
+// Texts of more than 19 characters take another scan: the same rules there.
+TEST(ReadNumberErrors, LongTextsFollowTheSameRules) {
+  Extended value{};
+  EXPECT_EQ(TryReadNumber(std::string(25, ' '), '.', &value), ReadError::kNoMantissa);
+  EXPECT_EQ(TryReadNumber(std::string(25, ' ') + "-", '.', &value), ReadError::kNoMantissa);
+  EXPECT_EQ(TryReadNumber(std::string_view("12345678901234567890\0x", 22), '.', &value),
+            ReadError::kNone);
+  EXPECT_TRUE(SameBits(value, Extended{0x403E, 0xAB54A98CEB1F0AD2}));
+  EXPECT_EQ(TryReadNumber(std::string_view("12345678901234567890   \0x", 25), '.', &value),
+            ReadError::kNone);
+  EXPECT_TRUE(SameBits(value, Extended{0x403E, 0xAB54A98CEB1F0AD2}));
+  EXPECT_EQ(TryReadNumber("12345678901234567890   x", '.', &value), ReadError::kUnexpectedChar);
+}
+
 TEST(ReadNumberErrors, NulEndsTheText) {
-  Number value{};
+  Extended value{};
   EXPECT_EQ(TryReadNumber(std::string_view("12\0x", 4), '.', &value), ReadError::kNone);
-  EXPECT_TRUE(SameBits(value, 12.0L));
+  EXPECT_TRUE(SameBits(value, FromDouble(12.0)));
   EXPECT_EQ(TryReadNumber(std::string_view("\0"
                                            "5",
                                            2),

@@ -1,6 +1,7 @@
-// Every path gives the x87 path's bits: seeded random texts read, values
-// rendered and lengths converted, against results recorded on x86-64 with the
-// x87 path (tests/number_text/data/x87_results.txt).
+// Every processor gives the bits of the x87: seeded random texts read, values
+// rendered and lengths converted, against results recorded on x86-64 from
+// number_text's former x87 path, which computed on the x87 itself wherever
+// its integer shortcuts did not apply (tests/number_text/data/x87_results.txt).
 //
 // The first kRecordedCases cases are compared line by line, so that a
 // difference shows its input; a longer run of kDigestCases cases is compared
@@ -8,7 +9,9 @@
 // std::mt19937_64, which the standard specifies bit for bit, without the
 // distributions of <random>, which it does not.
 //
-// To record the file again, on x86-64 with the x87 path:
+// The file is the oracle, recorded once from the x87 itself; recording it
+// again from number_text (which the x87 oracles of the other tests and the
+// differential fuzz target check) is for a change of the cases only:
 //   MMMIL_RECORD_RESULTS=1 build/.../tests/number_text_tests --gtest_filter='RecordedResults.*'
 #include <gtest/gtest.h>
 
@@ -30,8 +33,8 @@ constexpr int kDigestCases = 300000;
 
 std::string Hex(Extended x) {
   char text[24];
-  std::snprintf(text, sizeof text, "%04X:%016llX", x.sign_exponent,
-                static_cast<unsigned long long>(x.significand));
+  std::snprintf(text, sizeof text, "%04X:%016llX", x.sign_exponent(),
+                static_cast<unsigned long long>(x.significand()));
   return text;
 }
 
@@ -156,7 +159,7 @@ std::string CaseLine(std::mt19937_64& random) {
       const char separator = random() % 2 ? ',' : '.';
       const std::string text =
           random() % 3 == 0 ? DrawText(random) : DrawNumberText(random, separator);
-      Number value{};
+      Extended value{};
       const ReadError error = TryReadNumber(text, separator, &value);
       line = "read '";
       line += text;
@@ -166,7 +169,7 @@ std::string CaseLine(std::mt19937_64& random) {
       line += std::to_string(static_cast<int>(error));
       if (error == ReadError::kNone) {
         line += ' ';
-        line += Hex(Extended::Of(value));
+        line += Hex(value);
       }
       break;
     }
@@ -175,20 +178,20 @@ std::string CaseLine(std::mt19937_64& random) {
       line = "render ";
       line += Hex(pattern);
       line += ' ';
-      line += RenderNumber(pattern.Value(), '.');
+      line += RenderNumber(pattern, '.');
       break;
     }
     default: {
       const Extended pattern = DrawPattern(random);
-      Number mils{}, millimetres{};
-      const bool mils_finite = MillimetresToMils(pattern.Value(), &mils);
-      const bool millimetres_finite = MilsToMillimetres(pattern.Value(), &millimetres);
+      Extended mils{}, millimetres{};
+      const bool mils_finite = MillimetresToMils(pattern, &mils);
+      const bool millimetres_finite = MilsToMillimetres(pattern, &millimetres);
       line = "convert ";
       line += Hex(pattern);
       line += ' ';
-      line += mils_finite ? Hex(Extended::Of(mils)) : "-";
+      line += mils_finite ? Hex(mils) : "-";
       line += ' ';
-      line += millimetres_finite ? Hex(Extended::Of(millimetres)) : "-";
+      line += millimetres_finite ? Hex(millimetres) : "-";
       break;
     }
   }
@@ -203,7 +206,7 @@ std::uint64_t Fnv1a(std::uint64_t hash, const std::string& line) {
   return (hash ^ '\n') * 0x100000001B3;
 }
 
-TEST(RecordedResults, EveryPathGivesTheX87Bits) {
+TEST(RecordedResults, SameBitsAsTheX87) {
   std::mt19937_64 random(12);
   std::vector<std::string> lines;
   std::uint64_t digest = 0xCBF29CE484222325;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,16 +10,12 @@
 namespace number_text {
 namespace {
 
-// The value nearest to a decimal text, from the correctly rounded strtold of
-// glibc or mingw-w64.
-long double Nearest(const char* decimal) { return std::strtold(decimal, nullptr); }
-
 struct RenderCase {
-  RenderCase(const char* reason, long double value, const char* text)
-      : reason(reason), value(FromLongDouble(value)), text(text) {}
   const char* reason;
-  Number value;
+  Extended value;
   const char* text;  // under a "." separator; under "," every "." reads ","
+  // The decimal whose nearest 80-bit value is value, where one was written.
+  const char* nearest_of = nullptr;
 };
 
 std::string WithSeparator(std::string text, char separator) {
@@ -30,68 +25,111 @@ std::string WithSeparator(std::string text, char separator) {
   return text;
 }
 
-// The largest finite number value (the host's long double may reach further).
+// The largest finite number value.
 constexpr Extended kLargest{0x7FFE, 0xFFFFFFFFFFFFFFFF};
 
 const std::vector<RenderCase>& Cases() {
-  const long double inf = std::numeric_limits<long double>::infinity();
-  const long double denormal = HostValue(Extended{0x0000, 0x0000000000000003});
-  const long double largest_denormal = HostValue(Extended{0x0000, 0x7FFFFFFFFFFFFFFF});
   static const std::vector<RenderCase> cases = {
       // The picture shows no grouping and no leading zero, and always two decimals.
-      {"integer", 100.0L, "100.00"},
-      {"5 mm in mils", HostValue(Extended{0x4006, 0xC4D9B366CD9B366D}), "196.85"},
-      {"no grouping", Nearest("1234567.891"), "1234567.89"},
-      {"no leading zero", 0.5L, ".50"},
-      {"leading zero decimal", Nearest("0.05"), ".05"},
-      {"the factor", Nearest("0.0254"), ".03"},
-      {"-12.5", -12.5L, "-12.50"},
+      {"integer", FromDouble(100.0), "100.00"},
+      {"5 mm in mils", {0x4006, 0xC4D9B366CD9B366D}, "196.85"},
+      {"no grouping", {0x4013, 0x96B43F20C49BA5E3}, "1234567.89", "1234567.891"},
+      {"no leading zero", FromDouble(0.5), ".50"},
+      {"leading zero decimal", {0x3FFA, 0xCCCCCCCCCCCCCCCD}, ".05", "0.05"},
+      {"the factor", {0x3FF9, 0xD013A92A30553261}, ".03", "0.0254"},
+      {"-12.5", FromDouble(-12.5), "-12.50"},
       // Rounding to zero drops the sign.
-      {"zero", 0.0L, ".00"},
-      {"negative zero", -0.0L, ".00"},
-      {"denormal", denormal, ".00"},
-      {"negative largest denormal", -largest_denormal, ".00"},
-      {"0.004", Nearest("0.004"), ".00"},
-      {"-0.004", Nearest("-0.004"), ".00"},
-      {"nearest 10^-300", Nearest("1e-300"), ".00"},
+      {"zero", FromDouble(0.0), ".00"},
+      {"negative zero", FromDouble(-0.0), ".00"},
+      {"denormal", {0x0000, 0x0000000000000003}, ".00"},
+      {"negative largest denormal", {0x8000, 0x7FFFFFFFFFFFFFFF}, ".00"},
+      {"0.004", {0x3FF7, 0x83126E978D4FDF3B}, ".00", "0.004"},
+      {"-0.004", {0xBFF7, 0x83126E978D4FDF3B}, ".00", "-0.004"},
+      {"nearest 10^-300", {0x3C1A, 0xAB70FE17C79AC6CA}, ".00", "1e-300"},
       // The second decimal rounds half away from zero on the 18-digit form.
-      {"0.005 just below the tie", Nearest("0.005"), ".01"},
-      {"-0.005", Nearest("-0.005"), "-.01"},
-      {"exact tie", 0.125L, ".13"},
-      {"exact negative tie", -0.125L, "-.13"},
-      {"2.675 is 2.67499..96 but its 18 digits end in 5", Nearest("2.675"), "2.68"},
-      {"1.005", Nearest("1.005"), "1.01"},
-      {"12345.675", Nearest("12345.675"), "12345.68"},
-      {"carry into a new integer digit", Nearest("9.995"), "10.00"},
-      {"18 digits below the tie", Nearest("0.994999999999999999"), ".99"},
-      {"19th digit rounds the form up to the tie", Nearest("0.9949999999999999999"), "1.00"},
-      {"carry to 10^15", Nearest("999999999999999.995"), "1000000000000000.00"},
+      {"0.005 just below the tie", {0x3FF7, 0xA3D70A3D70A3D70A}, ".01", "0.005"},
+      {"-0.005", {0xBFF7, 0xA3D70A3D70A3D70A}, "-.01", "-0.005"},
+      {"exact tie", FromDouble(0.125), ".13"},
+      {"exact negative tie", FromDouble(-0.125), "-.13"},
+      {"2.675 is 2.67499..96 but its 18 digits end in 5",
+       {0x4000, 0xAB33333333333333},
+       "2.68",
+       "2.675"},
+      {"1.005", {0x3FFF, 0x80A3D70A3D70A3D7}, "1.01", "1.005"},
+      {"12345.675", {0x400C, 0xC0E6B33333333333}, "12345.68", "12345.675"},
+      {"carry into a new integer digit", {0x4002, 0x9FEB851EB851EB85}, "10.00", "9.995"},
+      {"18 digits below the tie", {0x3FFE, 0xFEB851EB851EB83F}, ".99", "0.994999999999999999"},
+      {"19th digit rounds the form up to the tie",
+       {0x3FFE, 0xFEB851EB851EB850},
+       "1.00",
+       "0.9949999999999999999"},
+      {"carry to 10^15",
+       {0x4030, 0xE35FA9319FFFFFAE},
+       "1000000000000000.00",
+       "999999999999999.995"},
       // From 10^15 the second decimal is the 18th digit, rounded to even.
-      {"18th digit .125 rounds to even", 1234567890123456.125L, "1234567890123456.12"},
-      {"18th digit .375 rounds to even", 1234567890123456.375L, "1234567890123456.38"},
-      {"nearest 1234567890123456.78", Nearest("1234567890123456.78"), "1234567890123456.78"},
-      {"17 integer digits", Nearest("12345678901234567.8"), "12345678901234567.80"},
-      {"18 integer digits", 123456789012345678.0L, "123456789012345678.00"},
-      {"18 nines stay in the picture", Nearest("999999999999999999.4"), "999999999999999999.00"},
+      {"18th digit .125 rounds to even",
+       {0x4031, 0x8C5AA79157580400},
+       "1234567890123456.12",
+       "1234567890123456.125"},
+      {"18th digit .375 rounds to even",
+       {0x4031, 0x8C5AA79157580C00},
+       "1234567890123456.38",
+       "1234567890123456.375"},
+      {"nearest 1234567890123456.78",
+       {0x4031, 0x8C5AA791575818F6},
+       "1234567890123456.78",
+       "1234567890123456.78"},
+      {"17 integer digits",
+       {0x4034, 0xAF715175AD2E1F33},
+       "12345678901234567.80",
+       "12345678901234567.8"},
+      {"18 integer digits",
+       {0x4037, 0xDB4DA5D31879A700},
+       "123456789012345678.00",
+       "123456789012345678"},
+      {"18 nines stay in the picture",
+       {0x403A, 0xDE0B6B3A763FFFF6},
+       "999999999999999999.00",
+       "999999999999999999.4"},
       // From 10^18 on the text takes the general form.
-      {"rounds to 10^18", 999999999999999999.5L, "1E18"},
-      {"10^18", 1e18L, "1E18"},
-      {"1.5E20", 1.5e20L, "1.5E20"},
-      {"-10^20", -1e20L, "-1E20"},
-      {"15 significant digits", Nearest("123456789012345678901"), "1.23456789012346E20"},
-      {"15-digit carry", Nearest("999999999999999950000"), "1E21"},
-      {"nearest 10^300", Nearest("1e300"), "1E300"},
-      {"largest value", HostValue(kLargest), "1.18973149535723E4932"},
-      {"negative largest value", -HostValue(kLargest),
-       "-1.18973149535723E4932"},
+      {"rounds to 10^18", {0x403A, 0xDE0B6B3A763FFFF8}, "1E18", "999999999999999999.5"},
+      {"10^18", {0x403A, 0xDE0B6B3A76400000}, "1E18", "1e18"},
+      {"1.5E20", FromDouble(1.5e20), "1.5E20"},
+      {"-10^20", FromDouble(-1e20), "-1E20"},
+      {"15 significant digits",
+       {0x4041, 0xD629D3F025E6CD87},
+       "1.23456789012346E20",
+       "123456789012345678901"},
+      {"15-digit carry", {0x4044, 0xD8D726B7177A7CF3}, "1E21", "999999999999999950000"},
+      {"nearest 10^300", {0x43E3, 0xBF21E44003ACDD2D}, "1E300", "1e300"},
+      {"largest value", kLargest, "1.18973149535723E4932"},
+      {"negative largest value", kLargest.Negated(), "-1.18973149535723E4932"},
       // Infinities and NaNs get fixed texts.
-      {"infinity", inf, "INF"},
-      {"negative infinity", -inf, "-INF"},
-      {"NaN", std::numeric_limits<long double>::quiet_NaN(), "NAN"},
-      {"negative NaN", -std::numeric_limits<long double>::quiet_NaN(), "NAN"},
+      {"infinity", {0x7FFF, 0x8000000000000000}, "INF"},
+      {"negative infinity", {0xFFFF, 0x8000000000000000}, "-INF"},
+      {"NaN", {0x7FFF, 0xC000000000000000}, "NAN"},
+      {"negative NaN", {0xFFFF, 0xC000000000000000}, "NAN"},
+      {"signalling NaN", {0x7FFF, 0x8000000000000001}, "NAN"},
+      // Encodings that no arithmetic produces.
+      {"pseudo-infinity", {0x7FFF, 0x0000000000000000}, "NAN"},
+      {"unnormal", {0x4000, 0x4000000000000000}, ".00"},
   };
   return cases;
 }
+
+#ifdef MMMIL_HOST_LONG_DOUBLE_HOLDS_EXTENDED
+// The rows written as the nearest value of a decimal hold it: strtold, which
+// is correctly rounded (glibc's, and mingw-w64's), gives it by a route that
+// shares nothing with number_text.
+TEST(RenderNumberRows, DecimalsGiveTheirNearestValues) {
+  for (const RenderCase& row : Cases()) {
+    if (row.nearest_of == nullptr) continue;
+    SCOPED_TRACE(row.nearest_of);
+    EXPECT_TRUE(SameBits(HostBits(std::strtold(row.nearest_of, nullptr)), row.value));
+  }
+}
+#endif
 
 class RenderNumberTable : public testing::TestWithParam<char> {};
 
@@ -115,9 +153,9 @@ TEST(RenderNumberSweep, EveryBinadeGivesAWellFormedText) {
     for (std::uint64_t significand : {0x8000000000000000ull, 0xFFFFFFFFFFFFFFFFull}) {
       for (std::uint16_t sign : {0, 0x8000}) {
         const Extended bits{static_cast<std::uint16_t>(sign | biased), significand};
-        const std::string text = RenderNumber(bits.Value(), '.');
-        ASSERT_GE(text.size(), 3u) << Describe(bits.Value());
-        ASSERT_LE(text.size(), 22u) << Describe(bits.Value());
+        const std::string text = RenderNumber(bits, '.');
+        ASSERT_GE(text.size(), 3u) << Describe(bits);
+        ASSERT_LE(text.size(), 22u) << Describe(bits);
         ASSERT_NE(text.find_first_of(".E"), std::string::npos) << text;
         ASSERT_NE(text[text[0] == '-' ? 1 : 0], '0') << "leading zero: " << text;
       }

@@ -78,5 +78,61 @@ TEST(WideInteger, SeededRandom) {
   }
 }
 
+// Shifts by every count: none, within a word, a whole word and more.
+TEST(WideInteger, Shifts) {
+  const Uint128 x{0x0123456789ABCDEF, 0xFEDCBA9876543210};
+  EXPECT_EQ(ShiftLeft(x, 0), x);
+  EXPECT_EQ(ShiftRight(x, 0), x);
+  EXPECT_EQ(ShiftLeft(x, 4), (Uint128{0x123456789ABCDEFF, 0xEDCBA98765432100}));
+  EXPECT_EQ(ShiftRight(x, 4), (Uint128{0x00123456789ABCDE, 0xFFEDCBA987654321}));
+  EXPECT_EQ(ShiftLeft(x, 64), (Uint128{0xFEDCBA9876543210, 0}));
+  EXPECT_EQ(ShiftRight(x, 64), (Uint128{0, 0x0123456789ABCDEF}));
+  EXPECT_EQ(ShiftLeft(x, 68), (Uint128{0xEDCBA98765432100, 0}));
+  EXPECT_EQ(ShiftRight(x, 68), (Uint128{0, 0x00123456789ABCDE}));
+  EXPECT_NE(x, (Uint128{0x0123456789ABCDEE, 0xFEDCBA9876543210}));
+  EXPECT_NE(x, (Uint128{0x0123456789ABCDEF, 0xFEDCBA9876543211}));
+#ifdef MMMIL_HAS_INT128
+  __extension__ using Builtin = unsigned __int128;
+  const Builtin builtin = (static_cast<Builtin>(x.high) << 64) | x.low;
+  for (int count = 0; count < 128; ++count) {
+    const Builtin left = builtin << count;
+    const Builtin right = builtin >> count;
+    EXPECT_EQ(ShiftLeft(x, count),
+              (Uint128{static_cast<std::uint64_t>(left >> 64), static_cast<std::uint64_t>(left)}))
+        << count;
+    EXPECT_EQ(ShiftRight(x, count),
+              (Uint128{static_cast<std::uint64_t>(right >> 64), static_cast<std::uint64_t>(right)}))
+        << count;
+  }
+#endif
+}
+
+// The division by a reciprocal against the plain division, with the
+// quotient's estimate short by every amount it can be: divisors near both
+// ends of [2^63, 2^64), numerators up to the largest below d * 2^64.
+TEST(WideInteger, DivisionByTheReciprocal) {
+  EXPECT_EQ(Reciprocal(std::uint64_t{1} << 63), kMax);  // floor((2^128 - 1) / 2^63) - 2^64
+  EXPECT_EQ(Reciprocal(kMax), 1u);
+  std::mt19937_64 random(13);
+  int corrections[4] = {};
+  for (int i = 0; i < 200000; ++i) {
+    std::uint64_t d = random() | (std::uint64_t{1} << 63);
+    if (i % 4 == 1) d = (std::uint64_t{1} << 63) + (random() >> 40);
+    if (i % 4 == 2) d = kMax - (random() >> 40);
+    const Uint128 n{random() % d, i % 8 == 3 ? kMax : random()};
+    std::uint64_t expected_remainder = 0, remainder = 0;
+    const std::uint64_t expected = portable::Divide(n, d, &expected_remainder);
+    const std::uint64_t quotient = DivideByReciprocal(n, d, Reciprocal(d), &remainder);
+    ASSERT_EQ(quotient, expected) << std::hex << n.high << " " << n.low << " / " << d;
+    ASSERT_EQ(remainder, expected_remainder);
+    // How far the estimate fell short: counted here from its definition.
+    const std::uint64_t estimate = n.high + Multiply(n.high, Reciprocal(d)).high;
+    ++corrections[expected - estimate];
+  }
+  EXPECT_GT(corrections[0], 0);
+  EXPECT_GT(corrections[1], 0);
+  EXPECT_GT(corrections[2], 0);
+}
+
 }  // namespace
 }  // namespace number_text::detail

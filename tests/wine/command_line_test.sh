@@ -26,7 +26,7 @@ if [ -n "$window_program" ]; then
   [ "$code" -eq 0 ] || { echo "FAIL: cmd /c mmmil: exit code $code: $(cat "$WINE_SESSION_DIR/stdout")"; exit 1; }
   echo "ok: cmd /c mmmil returned with exit code 0"
   window_shown() { xdotool search --onlyvisible --name 'mm <-> mil' >/dev/null 2>&1; }
-  wine_session_wait_for window_shown || { echo "FAIL: no window after cmd /c mmmil"; exit 1; }
+  x_session_wait_for window_shown || { echo "FAIL: no window after cmd /c mmmil"; exit 1; }
   echo "ok: the window is open after the prompt returned"
   exit 0
 fi
