@@ -238,7 +238,7 @@ class Session {
 
   void KeyDown(std::uint16_t key) {
     std::uint16_t code = key;
-    Run([this, &code] { converter_.FormKeyDown(code, converter::kShiftNone); });
+    Run([this, &code] { converter_.FormKeyDown(code); });
     CHECK(code == key, "key %u withheld as %u", key, code);
   }
 
