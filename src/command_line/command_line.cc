@@ -359,7 +359,11 @@ std::string HelpText() {
   return text;
 }
 
-std::string VersionText() { return "mmmil " MMMIL_VERSION + std::string(kLineEnd); }
+std::string VersionText() {
+  std::string text = "mmmil " MMMIL_VERSION;
+  text += kLineEnd;
+  return text;
+}
 
 int Run(const Request& request, Input& input, Output& output, Output& error) {
   const auto written = [&](bool ok, int status) {

@@ -248,7 +248,7 @@ TEST(Run, AnswersHelpVersionAndUsageErrors) {
   StringOutput output, error;
   ScriptedInput input({}, output.text);
   EXPECT_EQ(command_line::Run(Parse({"--version"}), input, output, error), kExitConverted);
-  EXPECT_EQ(output.text, "mmmil " MMMIL_VERSION + std::string(kLineEnd));
+  EXPECT_EQ(output.text, std::string("mmmil " MMMIL_VERSION) + std::string(kLineEnd));
   output.text.clear();
   EXPECT_EQ(command_line::Run(Parse({"--mm", "5", "--mil"}), input, output, error), kExitTrouble);
   EXPECT_EQ(output.text, "");
