@@ -32,31 +32,14 @@
 #include "host_value.h"
 #include "number_text/arithmetic.h"
 #include "number_text/number_text.h"
+#include "x87_control.h"
 #include "number_text/powers_of_ten.h"
 
 namespace {
 
 using number_text::Extended;
 
-// The x87's default state for the oracle's arithmetic, whatever the process
-// left, and no flag left behind.
-class X87Default {
- public:
-  X87Default() {
-    asm volatile("fnstcw %0" : "=m"(saved_) : : "memory");
-    const std::uint16_t control = 0x037F;
-    asm volatile("fldcw %0" : : "m"(control) : "memory");
-  }
-  ~X87Default() {
-    asm volatile("fnclex" : : : "memory");
-    asm volatile("fldcw %0" : : "m"(saved_) : "memory");
-  }
-
- private:
-  std::uint16_t saved_;
-};
-
-// Keeps a value computed on the x87 inside the X87Default scope.
+// Keeps a value computed on the x87 inside the X87Control scope.
 void Keep(long double& value) { asm volatile("" : "+m"(value) : : "memory"); }
 
 std::string Hex(Extended x) {
@@ -116,7 +99,7 @@ void CheckArithmetic(const std::uint8_t* bytes) {
   const Extended normal{static_cast<std::uint16_t>(1 + x.BiasedExponent() % 0x7FFE),
                         x.significand() | Extended::kIntegerBit};
   {
-    X87Default state;
+    const number_text::X87Control state;
     product = HostValue(x) * HostValue(y);
     quotient = HostValue(x) / HostValue(y);
     integer = RoundToIntegerOnX87(HostValue(below));
@@ -160,7 +143,7 @@ void CheckReading(const std::uint8_t* data, std::size_t size) {
 
   long double v;
   {
-    X87Default state;
+    const number_text::X87Control state;
     long double a = 0;
     for (const char c : digits) {
       a = a * 10;
@@ -264,7 +247,7 @@ void CheckRendering(const std::uint8_t* bytes) {
     int e = ((binary_exponent * 19728) >> 16) + 1;
     long double s;
     {
-      X87Default state;
+      const number_text::X87Control state;
       s = RoundToIntegerOnX87(ScaleOnX87(HostValue(x.Magnitude()), 18 - e));
       if (s >= 1e18L) {
         s = RoundToIntegerOnX87(s / 10);
@@ -285,7 +268,7 @@ void CheckConversion(const std::uint8_t* bytes) {
   const Extended x = Extended::FromImage(bytes);
   long double mils, millimetres;
   {
-    X87Default state;
+    const number_text::X87Control state;
     mils = HostValue(x) / HostValue(number_text::MmPerMil);
     millimetres = HostValue(x) * HostValue(number_text::MmPerMil);
     Keep(mils);
