@@ -32,8 +32,8 @@
 #include "host_value.h"
 #include "number_text/arithmetic.h"
 #include "number_text/number_text.h"
-#include "x87_control.h"
 #include "number_text/powers_of_ten.h"
+#include "x87_control.h"
 
 namespace {
 
