@@ -119,43 +119,12 @@ DecimalForm EighteenDigits(Extended magnitude) {
   return form;
 }
 
-// floor(x / 10^n) = floor(x * m / 2^(60 + l)) for every x < 2^60, with
-// 2^l >= 10^n and m = ceil(2^(60 + l) / 10^n): m * 10^n exceeds 2^(60 + l) by
-// less than 2^l, so the product overshoots x / 10^n by less than 1 / 10^n,
-// which never reaches the next integer. A multiplication, where a division by a
-// power of ten chosen at run time would take many times as long.
-struct Divisor {
-  std::uint64_t multiplier;  // m < 2^62
-  int shift;                 // 60 + l, at most 120
-};
-constexpr int kDividendBits = 60;  // every D: 10^18 < 2^60
-
-constexpr auto kDivisors = [] {
-  std::array<Divisor, kFormDigits + 1> table{};  // entry 0 is unused
-  for (int n = 1; n <= kFormDigits; ++n) {
-    const std::uint64_t power = kPowersOfTen[n];
-    int l = 0;
-    while ((std::uint64_t{1} << l) < power) ++l;
-    // 2^(60 + l) - 1, and its quotient by 10^n (below 2^64: 2^l < 2 * 10^n).
-    const detail::Uint128 numerator = detail::ShiftLeft({0, 1}, kDividendBits + l);
-    const detail::Uint128 numerator_less_one =
-        numerator.low != 0 ? detail::Uint128{numerator.high, numerator.low - 1}
-                           : detail::Uint128{numerator.high - 1, ~std::uint64_t{0}};
-    std::uint64_t remainder = 0;
-    table[n] = {detail::portable::Divide(numerator_less_one, power, &remainder) + 1,
-                kDividendBits + l};
-  }
-  return table;
-}();
-
 // D cut after its first p digits (0 <= p < 18) and rounded half up on the next
 // one: the kept digits as an integer, which is 10^p when the carry runs past
 // the first digit.
 std::uint64_t RoundAt(std::uint64_t digits, int p) {
   const int dropped = kFormDigits - p;
-  const Divisor& divisor = kDivisors[dropped];
-  const std::uint64_t kept =
-      detail::ShiftRight(detail::Multiply(digits, divisor.multiplier), divisor.shift).low;
+  const std::uint64_t kept = digits / kPowersOfTen[dropped];
   const std::uint64_t rest = digits - kept * kPowersOfTen[dropped];
   return kept + (rest >= kPowersOfTen[dropped] / 2 ? 1 : 0);
 }
