@@ -134,13 +134,6 @@ constexpr std::uint64_t DivideByReciprocal(Uint128 n, std::uint64_t d, std::uint
   return quotient;
 }
 
-// x shifted right by 0 <= count < 128 places.
-constexpr Uint128 ShiftRight(Uint128 x, int count) {
-  if (count == 0) return x;
-  if (count >= 64) return {0, x.high >> (count - 64)};
-  return {x.high >> count, (x.low >> count) | (x.high << (64 - count))};
-}
-
 // x shifted left by 0 <= count < 128 places; the bits above 128 are lost.
 constexpr Uint128 ShiftLeft(Uint128 x, int count) {
   if (count == 0) return x;

@@ -78,17 +78,13 @@ TEST(WideInteger, SeededRandom) {
   }
 }
 
-// Shifts by every count: none, within a word, a whole word and more.
+// Shifts left by every count: none, within a word, a whole word and more.
 TEST(WideInteger, Shifts) {
   const Uint128 x{0x0123456789ABCDEF, 0xFEDCBA9876543210};
   EXPECT_EQ(ShiftLeft(x, 0), x);
-  EXPECT_EQ(ShiftRight(x, 0), x);
   EXPECT_EQ(ShiftLeft(x, 4), (Uint128{0x123456789ABCDEFF, 0xEDCBA98765432100}));
-  EXPECT_EQ(ShiftRight(x, 4), (Uint128{0x00123456789ABCDE, 0xFFEDCBA987654321}));
   EXPECT_EQ(ShiftLeft(x, 64), (Uint128{0xFEDCBA9876543210, 0}));
-  EXPECT_EQ(ShiftRight(x, 64), (Uint128{0, 0x0123456789ABCDEF}));
   EXPECT_EQ(ShiftLeft(x, 68), (Uint128{0xEDCBA98765432100, 0}));
-  EXPECT_EQ(ShiftRight(x, 68), (Uint128{0, 0x00123456789ABCDE}));
   EXPECT_NE(x, (Uint128{0x0123456789ABCDEE, 0xFEDCBA9876543210}));
   EXPECT_NE(x, (Uint128{0x0123456789ABCDEF, 0xFEDCBA9876543211}));
 #ifdef MMMIL_HAS_INT128
@@ -96,12 +92,8 @@ TEST(WideInteger, Shifts) {
   const Builtin builtin = (static_cast<Builtin>(x.high) << 64) | x.low;
   for (int count = 0; count < 128; ++count) {
     const Builtin left = builtin << count;
-    const Builtin right = builtin >> count;
     EXPECT_EQ(ShiftLeft(x, count),
               (Uint128{static_cast<std::uint64_t>(left >> 64), static_cast<std::uint64_t>(left)}))
-        << count;
-    EXPECT_EQ(ShiftRight(x, count),
-              (Uint128{static_cast<std::uint64_t>(right >> 64), static_cast<std::uint64_t>(right)}))
         << count;
   }
 #endif
