@@ -89,7 +89,7 @@ inline const char* EndOfDigits(const char* p, const char* end) {
 
 // The blanks from p on are passed over; gives the first other character, or
 // end.
-inline __attribute__((always_inline)) const char* SkipBlanks(const char* p, const char* end) {
+inline const char* SkipBlanks(const char* p, const char* end) {
   while (p != end && *p == ' ') ++p;
   return p;
 }
@@ -101,9 +101,8 @@ inline __attribute__((always_inline)) const char* SkipBlanks(const char* p, cons
 // is not counted. kEightAtATime: runs of eight digits are likely enough to
 // look for them.
 template <bool kShortText, bool kEightAtATime = true>
-inline __attribute__((always_inline)) const char* ScanDigits(const char* p, const char* end,
-                                                             std::uint64_t* mantissa,
-                                                             std::size_t* budget) {
+inline const char* ScanDigits(const char* p, const char* end, std::uint64_t* mantissa,
+                              std::size_t* budget) {
   const char* const begin = p;
   // The digits to gather lie before gather_end.
   const char* const gather_end =
@@ -140,8 +139,7 @@ inline __attribute__((always_inline)) const char* ScanDigits(const char* p, cons
 // A NUL ends the text: no element takes it, so the scan stops there, and the
 // text is accepted when nothing but the NUL and what follows it is left.
 template <bool kShortText>
-inline __attribute__((always_inline)) ReadError ParseSyntax(std::string_view text, char separator,
-                                                            DecimalText* out) {
+inline ReadError ParseSyntax(std::string_view text, char separator, DecimalText* out) {
   const char* p = text.data();
   const char* const end = p + text.size();
   std::uint64_t mantissa = 0;
@@ -366,8 +364,7 @@ inline Extended AccumulateLongDigits(std::string_view integer, std::string_view 
 // longer digit strings are accumulated on from there. kShortText: the text
 // had at most kSafeDigits characters.
 template <bool kShortText>
-inline __attribute__((always_inline)) ReadError ComputeValue(const DecimalText& text,
-                                                             Extended* value) {
+inline ReadError ComputeValue(const DecimalText& text, Extended* value) {
   const std::size_t digits = text.integer_digits.size() + text.fraction_digits.size();
   const Extended a =
       !kShortText && digits > kSafeDigits
