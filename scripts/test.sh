@@ -43,13 +43,38 @@ print_stage_summary() {
   done
   printf '  %-18s %5d s\n' "total" "$SECONDS"
   [ "$status" -eq 0 ] || echo "failed after the stages above (exit code $status)"
+  if [ -n "${ports_pid:-}" ] && kill -0 "$ports_pid" 2>/dev/null; then
+    kill -- -"$ports_pid" 2>/dev/null || true
+  fi
 }
 trap print_stage_summary EXIT
 
 install_packages() {
   ensure_packages "${CORE_PACKAGES[@]}" "${GUI_PACKAGES[@]}" "${GUI_TEST_PACKAGES[@]}" \
     "${FUZZ_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}" \
-    "${PACKAGING_TEST_PACKAGES[@]}"
+    "${PACKAGING_TEST_PACKAGES[@]}" "${CROSS_PACKAGES[@]}"
+}
+
+# The ports (the core and the converter cross-built for 64-bit ARM, 32-bit ARM
+# and IBM Z, big-endian, with their tests under qemu-user; scripts/test_ports.sh
+# alone runs all six) build and run at the lowest priority beside the other
+# stages, on the processor time that those leave idle while they wait on X
+# servers, Wine and the tests' own deadlines. The last stage waits for them.
+ports_log=build/ports.log
+start_ports() {
+  mkdir -p build
+  # A session of their own: a failing stage ends them all by its id.
+  setsid nice -n 19 bash scripts/test_ports.sh aarch64 armhf s390x >"$ports_log" 2>&1 &
+  ports_pid=$!
+  ports_start=$SECONDS
+}
+
+wait_for_ports() {
+  local status=0
+  wait "$ports_pid" || status=$?
+  cat "$ports_log"
+  echo "the ports ran beside the other stages for $((SECONDS - ports_start)) s"
+  return "$status"
 }
 
 # Configures and builds a preset.
@@ -91,6 +116,7 @@ run_all_fuzz_targets() {
 }
 
 stage packages install_packages
+start_ports
 
 stage release-build build_preset ci-release
 stage release-tests test_preset ci-release
@@ -118,7 +144,4 @@ stage windows-tests test_preset ci-windows
 stage packages-build env DEB_BUILD_OPTIONS=nocheck bash scripts/package.sh
 stage packages-tests bash tests/packaging/test_packages.sh
 
-# The core and the converter cross-built for other processors, their tests
-# under qemu-user: 64-bit ARM, 32-bit ARM and IBM Z (big-endian) here;
-# scripts/test_ports.sh alone runs all six.
-stage ports bash scripts/test_ports.sh aarch64 armhf s390x
+stage ports wait_for_ports
