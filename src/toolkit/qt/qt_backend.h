@@ -163,6 +163,9 @@ struct Window::Impl final : WindowRules {
   ~Impl() override;
 
   void SelectAll(int field) override;
+  // Has a screen reader say said (an Announcement) in the focused field;
+  // nothing for an empty one.
+  void Announce(const std::string& said);
   // Shows the window at its place and activates it.
   void Show();
 

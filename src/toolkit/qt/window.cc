@@ -128,16 +128,35 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
   // Tab and Shift+Tab go from field 0 to field 1 and back; Qt's focus chain
   // wraps around at either end.
   QWidget::setTabOrder(fields[0], fields[1]);
+  // A field's description holds what was last announced in it only while it
+  // has the focus: a screen reader would read a stale one with the field.
+  QObject::connect(qApp, &QApplication::focusChanged, form.get(), [this](QWidget* old, QWidget*) {
+    for (qt::EditWidget* field : fields) {
+      if (old == field && !field->accessibleDescription().isEmpty()) {
+        field->setAccessibleDescription(QString());
+      }
+    }
+  });
 }
 
 Window::Impl::~Impl() {
   // Destroying the widgets moves and clears the focus: nothing of that may
-  // reach a handler.
+  // reach a handler, nor touch the fields' descriptions.
   Close();
+  QObject::disconnect(qApp, nullptr, form.get(), nullptr);
   form.reset();
 }
 
 void Window::Impl::SelectAll(int field) { fields[field]->selectAll(); }
+
+void Window::Impl::Announce(const std::string& said) {
+  // Screen readers speak a change of the focused field's description (Orca
+  // presents it as a message); changes of the unfocused field they leave
+  // unsaid. The description changes, and with it the event, only with a new
+  // announcement.
+  if (said.empty()) return;
+  fields[ActiveField()]->setAccessibleDescription(QString::fromStdString(said));
+}
 
 void Window::Impl::Show() {
   form->show();
@@ -158,7 +177,10 @@ void Window::SetText(int field, std::string_view text) {
   // QLineEdit::setText with the same text would still clear the selection,
   // move the caret and drop the undo history.
   if (value == widget.text()) return;
+  const std::string said = impl_->Announcement(field, widget.text().toStdString(), text,
+                                               impl_->labels[field]->text().toStdString());
   widget.ReplaceText(value);
+  impl_->Announce(said);
 }
 
 }  // namespace toolkit

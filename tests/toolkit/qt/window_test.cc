@@ -6,10 +6,14 @@
 // CMakeLists.txt); every test runs under both separators.
 #include "toolkit/window.h"
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 #include <gtest/gtest.h>
 #include <langinfo.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -734,6 +738,86 @@ TEST_P(WindowTest, SetTextRunsOnChangeOnceInsideTheCall) {
   const std::string long_text(1000, '7');
   SetText(kMil, long_text);
   EXPECT_EQ(Widget(kMil)->cursorPosition(), 0);
+}
+
+// The description changes that a screen reader hears while a test listens:
+// which widget's, and the description the event carries.
+struct DescriptionChange {
+  const QObject* widget;
+  std::string description;
+  bool operator==(const DescriptionChange&) const = default;
+};
+std::vector<DescriptionChange>* g_description_changes = nullptr;
+
+class DescriptionListener {
+ public:
+  DescriptionListener() {
+    g_description_changes = &changes;
+    previous_ = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+      if (event->type() != QAccessible::DescriptionChanged) return;
+      g_description_changes->push_back(
+          {event->object(),
+           event->accessibleInterface()->text(QAccessible::Description).toStdString()});
+    });
+    // The offscreen platform has no screen reader to turn its accessibility
+    // on; without it Qt sends no event at all.
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+  }
+  ~DescriptionListener() {
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+    QAccessible::installUpdateHandler(previous_);
+    g_description_changes = nullptr;
+  }
+  DescriptionListener(const DescriptionListener&) = delete;
+  DescriptionListener& operator=(const DescriptionListener&) = delete;
+
+  std::vector<DescriptionChange> changes;
+
+ private:
+  QAccessible::UpdateHandler previous_;
+};
+
+using Descriptions = std::vector<DescriptionChange>;
+
+TEST_P(WindowTest, TheFocusedFieldsDescriptionAnnouncesTheOtherFieldsNewText) {
+  DescriptionListener listener;
+  const DescriptionChange said_5{Widget(kMm), S("196.85 mil")};
+  Type("5");
+  EXPECT_EQ(listener.changes, Descriptions{said_5});
+  // "5." and "5.0" leave the result as it was: nothing more is said.
+  Type(S(".0"));
+  ASSERT_EQ(Text(kMil), S("196.85"));
+  EXPECT_EQ(listener.changes, Descriptions{said_5});
+  Type("x");
+  EXPECT_EQ(listener.changes, (Descriptions{said_5, {Widget(kMm), "mm hiba! mil"}}));
+
+  // Entering the mil field derives the millimetres from its error text,
+  // which is said there; the field that lost the focus no longer carries
+  // what was said in it.
+  listener.changes.clear();
+  Press(Key{Qt::Key_Tab});
+  ASSERT_EQ(Focused(), kMil);
+  ASSERT_EQ(Text(kMm), "mil hiba!");
+  EXPECT_EQ(listener.changes.size(), 2u);
+  EXPECT_EQ(std::count(listener.changes.begin(), listener.changes.end(),
+                       DescriptionChange{Widget(kMil), "mil hiba! mm"}),
+            1);
+  EXPECT_EQ(std::count(listener.changes.begin(), listener.changes.end(),
+                       DescriptionChange{Widget(kMm), ""}),
+            1);
+  EXPECT_EQ(Widget(kMm)->accessibleDescription(), "");
+}
+
+TEST_P(WindowTest, NothingIsAnnouncedOfTheProgramsOwnStart) {
+  // The form seeds both fields while it is made, and the first activation
+  // derives the mil field again: no user has changed anything yet.
+  form.reset();
+  DescriptionListener listener;
+  form = std::make_unique<TForm1>(*g_application);
+  toolkit::testing::Show(form->window());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+  ASSERT_EQ(Text(kMil), S("100.00"));
+  EXPECT_EQ(listener.changes, Descriptions{});
 }
 
 TEST_P(WindowTest, LongAndBadPastesLeaveBothFieldsWorking) {
