@@ -19,10 +19,22 @@ namespace {
 
 // Qt presents a plain top-level QWidget as a "filler" without a role of its
 // own; the window is a dialog (its frame is one), named by its caption.
+// The window's notice of a new result to a screen reader: an empty widget
+// that nobody sees, named by what it says.
+class AnnouncementWidget : public QWidget {
+ public:
+  using QWidget::QWidget;
+};
+
 QAccessibleInterface* FormAccessible(const QString& /*class_name*/, QObject* object) {
-  auto* form = dynamic_cast<FormWidget*>(object);
-  if (form == nullptr) return nullptr;
-  return new QAccessibleWidget(form, QAccessible::Dialog);
+  if (auto* form = dynamic_cast<FormWidget*>(object)) {
+    return new QAccessibleWidget(form, QAccessible::Dialog);
+  }
+  // Screen readers speak a notification as it shows, wherever the focus is.
+  if (auto* announcement = dynamic_cast<AnnouncementWidget*>(object)) {
+    return new QAccessibleWidget(announcement, QAccessible::Notification);
+  }
+  return nullptr;
 }
 
 QLabel* MakeLabel(const LabelDescription& description, QWidget* parent) {
@@ -128,34 +140,30 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
   // Tab and Shift+Tab go from field 0 to field 1 and back; Qt's focus chain
   // wraps around at either end.
   QWidget::setTabOrder(fields[0], fields[1]);
-  // A field's description holds what was last announced in it only while it
-  // has the focus: a screen reader would read a stale one with the field.
-  QObject::connect(qApp, &QApplication::focusChanged, form.get(), [this](QWidget* old, QWidget*) {
-    for (qt::EditWidget* field : fields) {
-      if (old == field && !field->accessibleDescription().isEmpty()) {
-        field->setAccessibleDescription(QString());
-      }
-    }
-  });
+  announcement = new qt::AnnouncementWidget(form.get());
+  announcement->setGeometry(0, 0, 0, 0);
+  announcement->setFocusPolicy(Qt::NoFocus);
+  announcement->hide();
 }
 
 Window::Impl::~Impl() {
   // Destroying the widgets moves and clears the focus: nothing of that may
-  // reach a handler, nor touch the fields' descriptions.
+  // reach a handler.
   Close();
-  QObject::disconnect(qApp, nullptr, form.get(), nullptr);
   form.reset();
 }
 
 void Window::Impl::SelectAll(int field) { fields[field]->selectAll(); }
 
 void Window::Impl::Announce(const std::string& said) {
-  // Screen readers speak a change of the focused field's description (Orca
-  // presents it as a message); changes of the unfocused field they leave
-  // unsaid. The description changes, and with it the event, only with a new
-  // announcement.
+  // Screen readers leave a change of the unfocused field unsaid, and Qt 6.4
+  // passes neither a field's new description nor its new name on to AT-SPI
+  // as Orca reads them. A notification shown anew is spoken (Orca reads its
+  // name), and leaves the focus where it is.
   if (said.empty()) return;
-  fields[ActiveField()]->setAccessibleDescription(QString::fromStdString(said));
+  announcement->hide();
+  announcement->setAccessibleName(QString::fromStdString(said));
+  announcement->show();
 }
 
 void Window::Impl::Show() {

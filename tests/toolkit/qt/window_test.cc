@@ -740,84 +740,70 @@ TEST_P(WindowTest, SetTextRunsOnChangeOnceInsideTheCall) {
   EXPECT_EQ(Widget(kMil)->cursorPosition(), 0);
 }
 
-// The description changes that a screen reader hears while a test listens:
-// which widget's, and the description the event carries.
-struct DescriptionChange {
-  const QObject* widget;
-  std::string description;
-  bool operator==(const DescriptionChange&) const = default;
-};
-std::vector<DescriptionChange>* g_description_changes = nullptr;
+// What a screen reader speaks wherever the focus is, while a test listens:
+// the name of each notification that shows.
+std::vector<std::string>* g_notifications = nullptr;
 
-class DescriptionListener {
+class NotificationListener {
  public:
-  DescriptionListener() {
-    g_description_changes = &changes;
+  NotificationListener() {
+    g_notifications = &said;
     previous_ = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-      if (event->type() != QAccessible::DescriptionChanged) return;
-      g_description_changes->push_back(
-          {event->object(),
-           event->accessibleInterface()->text(QAccessible::Description).toStdString()});
+      QAccessibleInterface* shown = event->accessibleInterface();
+      if (event->type() != QAccessible::ObjectShow || shown == nullptr ||
+          shown->role() != QAccessible::Notification) {
+        return;
+      }
+      g_notifications->push_back(shown->text(QAccessible::Name).toStdString());
     });
     // The offscreen platform has no screen reader to turn its accessibility
     // on; without it Qt sends no event at all.
     QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
   }
-  ~DescriptionListener() {
+  ~NotificationListener() {
     QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
     QAccessible::installUpdateHandler(previous_);
-    g_description_changes = nullptr;
+    g_notifications = nullptr;
   }
-  DescriptionListener(const DescriptionListener&) = delete;
-  DescriptionListener& operator=(const DescriptionListener&) = delete;
+  NotificationListener(const NotificationListener&) = delete;
+  NotificationListener& operator=(const NotificationListener&) = delete;
 
-  std::vector<DescriptionChange> changes;
+  std::vector<std::string> said;
 
  private:
   QAccessible::UpdateHandler previous_;
 };
 
-using Descriptions = std::vector<DescriptionChange>;
+using Said = std::vector<std::string>;
 
-TEST_P(WindowTest, TheFocusedFieldsDescriptionAnnouncesTheOtherFieldsNewText) {
-  DescriptionListener listener;
-  const DescriptionChange said_5{Widget(kMm), S("196.85 mil")};
+TEST_P(WindowTest, ANotificationSaysTheOtherFieldsNewTextOnce) {
+  NotificationListener listener;
   Type("5");
-  EXPECT_EQ(listener.changes, Descriptions{said_5});
+  EXPECT_EQ(listener.said, Said{S("196.85 mil")});
   // "5." and "5.0" leave the result as it was: nothing more is said.
   Type(S(".0"));
   ASSERT_EQ(Text(kMil), S("196.85"));
-  EXPECT_EQ(listener.changes, Descriptions{said_5});
+  EXPECT_EQ(listener.said, Said{S("196.85 mil")});
   Type("x");
-  EXPECT_EQ(listener.changes, (Descriptions{said_5, {Widget(kMm), "mm hiba! mil"}}));
-
-  // Entering the mil field derives the millimetres from its error text,
-  // which is said there; the field that lost the focus no longer carries
-  // what was said in it.
-  listener.changes.clear();
+  EXPECT_EQ(listener.said, (Said{S("196.85 mil"), "mm hiba! mil"}));
+  // Entering the mil field derives the millimetres from its error text.
   Press(Key{Qt::Key_Tab});
   ASSERT_EQ(Focused(), kMil);
-  ASSERT_EQ(Text(kMm), "mil hiba!");
-  EXPECT_EQ(listener.changes.size(), 2u);
-  EXPECT_EQ(std::count(listener.changes.begin(), listener.changes.end(),
-                       DescriptionChange{Widget(kMil), "mil hiba! mm"}),
-            1);
-  EXPECT_EQ(std::count(listener.changes.begin(), listener.changes.end(),
-                       DescriptionChange{Widget(kMm), ""}),
-            1);
-  EXPECT_EQ(Widget(kMm)->accessibleDescription(), "");
+  EXPECT_EQ(listener.said, (Said{S("196.85 mil"), "mm hiba! mil", "mil hiba! mm"}));
+  // The focus stays in the field the user works in.
+  EXPECT_EQ(Focused(), kMil);
 }
 
 TEST_P(WindowTest, NothingIsAnnouncedOfTheProgramsOwnStart) {
   // The form seeds both fields while it is made, and the first activation
   // derives the mil field again: no user has changed anything yet.
   form.reset();
-  DescriptionListener listener;
+  NotificationListener listener;
   form = std::make_unique<TForm1>(*g_application);
   toolkit::testing::Show(form->window());
   ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
   ASSERT_EQ(Text(kMil), S("100.00"));
-  EXPECT_EQ(listener.changes, Descriptions{});
+  EXPECT_EQ(listener.said, Said{});
 }
 
 TEST_P(WindowTest, LongAndBadPastesLeaveBothFieldsWorking) {
