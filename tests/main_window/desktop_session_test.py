@@ -476,6 +476,9 @@ def x11_speech(program_path, session, env):
     check(len(notices) == 1, f"the mils were announced once ({len(notices)} notices)")
     spoken = said("196.85")()
     check(len(spoken) == 1, f"Orca said the mils once ({len(spoken)} times)")
+    # Briefly: the notices come without the window's caption before them.
+    named = said(CAPTION)()
+    check(len(named) == 1, f"Orca named the window only as it appeared ({len(named)} times)")
 
 
 def main():

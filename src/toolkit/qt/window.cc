@@ -26,13 +26,25 @@ class AnnouncementWidget : public QWidget {
   using QWidget::QWidget;
 };
 
+// The notice as a notification of the application's own, outside the
+// window: a screen reader then says it alone, without first naming the
+// window around it.
+class AnnouncementAccessible : public QAccessibleWidget {
+ public:
+  explicit AnnouncementAccessible(QWidget* widget)
+      : QAccessibleWidget(widget, QAccessible::Notification) {}
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+  }
+};
+
 QAccessibleInterface* FormAccessible(const QString& /*class_name*/, QObject* object) {
   if (auto* form = dynamic_cast<FormWidget*>(object)) {
     return new QAccessibleWidget(form, QAccessible::Dialog);
   }
   // Screen readers speak a notification as it shows, wherever the focus is.
   if (auto* announcement = dynamic_cast<AnnouncementWidget*>(object)) {
-    return new QAccessibleWidget(announcement, QAccessible::Notification);
+    return new AnnouncementAccessible(announcement);
   }
   return nullptr;
 }
