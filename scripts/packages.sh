@@ -11,17 +11,20 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # The window needs Qt 6 Widgets (with Qt Test and the offscreen and X11
 # platform plugins), the X protocol's event types (libxcb1-dev: the Qt
 # backend reads the notice of a window destroyed from outside) and the
-# Liberation fonts that stand in for "Arial" and "MS Sans Serif".
-GUI_PACKAGES=(qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-liberation)
+# Liberation fonts that stand in for "Arial" and "MS Sans Serif". Its tests
+# need Qt's private Gui headers (qt6-base-private-dev), which turn on the
+# offscreen platform's accessibility to hear what a screen reader hears.
+GUI_PACKAGES=(qt6-base-dev qt6-base-private-dev qt6-qpa-plugins libxcb1-dev fonts-liberation)
 
 # The window tests need besides the locale sources for a test locale with a
 # decimal comma, and a real X server with a window manager, key events,
 # clipboard access, window inspection and a German keyboard layout
 # (setxkbmap); the Wayland compositor weston with Qt's wayland platform; a
 # D-Bus session with the accessibility bus and registry, read from Debian's
-# python3 (python3-pyatspi).
+# python3 (python3-pyatspi); the screen reader Orca, whose debug file shows
+# what it says of the window.
 GUI_TEST_PACKAGES=(locales xvfb xauth openbox xdotool xclip x11-utils x11-xkb-utils weston
-                   qt6-wayland dbus at-spi2-core python3-pyatspi)
+                   qt6-wayland dbus at-spi2-core python3-pyatspi orca)
 
 # The Windows build needs mingw-w64 and GoogleTest's sources for the cross
 # build; Wine (64-bit only), its own fonts and the fonts it maps Arial to, to

@@ -139,4 +139,13 @@ void WindowRules::RegionalSettingsChanged() noexcept {
   }
 }
 
+std::string WindowRules::Announcement(int field, std::string_view before, std::string_view after,
+                                      std::string_view caption) const {
+  if (!Open() || active_ != 1 - field || before == after) return {};
+  std::string said(after);
+  if (!said.empty()) said += ' ';
+  said += caption;
+  return said;
+}
+
 }  // namespace toolkit

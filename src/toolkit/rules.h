@@ -91,6 +91,16 @@ class WindowRules {
   // A character typed into the field: KeyPress, which may replace key.
   void KeyPress(int field, char& key) noexcept;
   void RegionalSettingsChanged() noexcept;
+  // What a screen reader says when the program replaces the text of field,
+  // which held before, with after; caption is the text of the label that
+  // names the field. While the user works in the other field (it has the
+  // window's focus), they hear the new text without moving the focus:
+  // "<after> <caption>" ("196.85 mil"; the caption alone for an empty text),
+  // once per new text. Empty, and nothing is said, when the text is
+  // unchanged, when field itself has the focus, before the window's first
+  // activation (the program's own start) and once the handlers are closed.
+  std::string Announcement(int field, std::string_view before, std::string_view after,
+                           std::string_view caption) const;
   // The window was closed: the application ends.
   void Closed() { loop.Terminate(); }
 

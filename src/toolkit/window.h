@@ -238,7 +238,9 @@ class Window {
   // no text the user typed is lost for good; the caret goes to its start (an
   // unfocused field shows the beginning of a long text) and Changed runs once
   // before this returns. Holds from the window's creation on, before it is
-  // shown.
+  // shown. While the other field has the window's focus, screen readers are
+  // told the new text and the caption of the field's label ("196.85 mil"),
+  // once per new text, and the focus stays where it is.
   void SetText(int field, std::string_view text);
 
   // The backend's part.

@@ -19,6 +19,12 @@ MODE:
                     window there: see wayland_headless below.)
   x11-accessibility the program on the X display: Escape sent through
                     AT-SPI's key synthesis ends it with 0.
+  x11-speech        the program on the X display with the screen reader
+                    Orca, which runs without a speech server and writes
+                    every utterance to its debug file: typing 5 into the
+                    millimetre field has it say the new mils once, a digit
+                    that leaves them as they are says nothing of them again,
+                    and a bad text has it say the error text.
 
 In every mode the window must read to a screen reader as a dialog named by
 its caption, with each field named by its unit and labelled by its label.
@@ -42,7 +48,9 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import tty
 import zlib
 
 import gi
@@ -375,6 +383,104 @@ def x11_accessibility(program_path, session, env):
     expect_exit_zero(program, "Escape through AT-SPI")
 
 
+def orca_utterances(debug_file):
+    """What Orca has said so far, from its debug file's "SPEECH OUTPUT"
+    lines, in order."""
+    try:
+        with open(debug_file, "rb") as log:
+            text = log.read().decode(errors="replace")
+    except FileNotFoundError:
+        return []
+    # Only whole lines: the copy may end in the middle of one.
+    lines = text[:text.rfind("\n") + 1].splitlines()
+    return [line for line in lines if "SPEECH OUTPUT: '" in line]
+
+
+def shown_notifications(debug_file, text):
+    """The events "a notification named text has shown" that reached Orca, as
+    its event manager logs each one on arrival, before it decides whether
+    to speak it."""
+    with open(debug_file, "rb") as log:
+        lines = log.read().decode(errors="replace").splitlines()
+    return [line for line in lines
+            if f"EVENT MANAGER: object:state-changed:showing for [notification | {text}]" in line
+            and "(1, 0," in line]
+
+
+def x11_speech(program_path, session, env):
+    enable_accessibility(env, env["DISPLAY"])
+    # Orca in a home of its own: without settings it starts with its
+    # defaults (key echo on), and no wizard. With no speech server it only
+    # logs what it would say.
+    home = os.path.join(session.work, "home")
+    os.mkdir(home)
+    orca_env = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                    XDG_DATA_HOME=os.path.join(home, ".local", "share"), LC_ALL="C.UTF-8")
+    # Orca writes its debug file through a buffer that it flushes only when
+    # full, except to a terminal, where every line goes out at once: it
+    # writes to a pseudo-terminal, which a thread here copies to the file.
+    debug_file = os.path.join(session.work, "orca-debug.out")
+    master, terminal = os.openpty()
+    tty.setraw(terminal)
+
+    def copy_debug_output():
+        with open(debug_file, "ab") as copy:
+            while True:
+                try:
+                    chunk = os.read(master, 65536)
+                except OSError:
+                    return  # the terminal's last user closed it
+                if not chunk:
+                    return
+                copy.write(chunk)
+                copy.flush()
+    threading.Thread(target=copy_debug_output, daemon=True).start()
+    session.start("orca", ["orca", "--debug-file", os.ttyname(terminal)], env=orca_env)
+
+    def said(what):
+        def probe():
+            return [line for line in orca_utterances(debug_file) if what in line]
+        return probe
+    wait_for("Orca's start", said("Screen reader on."))
+
+    program = session.start("mmmil", [program_path],
+                            env=dict(env, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8"))
+    window = application_window(program)
+    mm, mil = fields_of(window)
+    wait_for("the window's activation", lambda: window.getState().contains(pyatspi.STATE_ACTIVE))
+    # Orca follows the focus into the millimetre field before a key is typed.
+    wait_for("Orca to present the millimetre field", said("mm text"))
+
+    def xdotool_type(text):
+        subprocess.run(["xdotool", "type", "--delay", "60", text], env=env, check=True,
+                       timeout=WAIT_SECONDS)
+
+    # The seed is selected: 5 replaces it, and the mils follow unfocused.
+    xdotool_type("5")
+    expect_text(mil, "196.85", "the mil field after 5 mm")
+    line = wait_for("Orca to say the new mils", said("196.85"))[0]
+    print(f"ok: Orca said: {line.strip()}", flush=True)
+    check(mm.getState().contains(pyatspi.STATE_FOCUSED), "the millimetre field keeps the focus")
+
+    # "5." and "5.0" leave the mils as they are; "5.0x" is no number.
+    xdotool_type(".0")
+    expect_text(mm, "5.0", "the millimetre field after typing .0")
+    check(text_of(mil) == "196.85", "the mils are unchanged by 5.0")
+    xdotool_type("x")
+    expect_text(mil, "mm hiba!", "the mil field after 5.0x mm")
+    line = wait_for("Orca to say the error text", said("mm hiba!"))[0]
+    print(f"ok: Orca said: {line.strip()}", flush=True)
+    # Events reach Orca in the order the program sends them: a notice of the
+    # unchanged mils from . or 0 would have come before that of the error.
+    notices = shown_notifications(debug_file, "196.85 mil")
+    check(len(notices) == 1, f"the mils were announced once ({len(notices)} notices)")
+    spoken = said("196.85")()
+    check(len(spoken) == 1, f"Orca said the mils once ({len(spoken)} times)")
+    # Briefly: the notices come without the window's caption before them.
+    named = said(CAPTION)()
+    check(len(named) == 1, f"Orca named the window only as it appeared ({len(named)} times)")
+
+
 def main():
     mode, program_path = sys.argv[1], os.path.abspath(sys.argv[2])
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ or not WAIT_SECONDS or \
@@ -382,7 +488,7 @@ def main():
         sys.exit("run this test in an X session and a D-Bus session of its own:"
                  " x_session.sh run window-manager dbus-run-session -- ...")
     modes = {"wayland-headless": wayland_headless, "wayland-keys": wayland_keys,
-             "x11-accessibility": x11_accessibility}
+             "x11-accessibility": x11_accessibility, "x11-speech": x11_speech}
     with tempfile.TemporaryDirectory(prefix="mmmil-desktop-") as work:
         runtime = os.path.join(work, "runtime")
         os.mkdir(runtime, 0o700)

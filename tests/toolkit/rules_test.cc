@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace toolkit {
 namespace {
 
@@ -40,6 +42,65 @@ TEST(ErrorBoxText, PointAddedAfterACharacterAboveThePoint) {
       {"hiba\xC3\xA9", "hiba\xC3\xA9."},  // a UTF-8 byte is above "."
   };
   for (const Row& row : rows) EXPECT_EQ(ErrorBoxText(row.message), row.text) << row.message;
+}
+
+// A window without a platform: its loop runs no events, and it records
+// nothing; what it announces depends only on where the focus is.
+class Silent final : public LoopRules, public WindowEvents {
+ public:
+  Silent() : LoopRules("mmmil") {}
+  void ShowWindowAtStart() override {}
+  void Loop() override {}
+  void PostEndRequest() override {}
+  void ShowErrorBox(const std::string& /*text*/) override {}
+  void KeyDown(std::uint16_t& /*key*/, ShiftState /*shift*/) override {}
+  void KeyPress(int /*field*/, char& /*key*/) override {}
+  void Changed(int /*field*/) override {}
+  void Entered(int /*field*/) override {}
+  void RegionalSettingsChanged() override {}
+};
+
+class TwoFields final : public WindowRules {
+ public:
+  explicit TwoFields(Silent& silent) : WindowRules(silent, silent) {}
+  void SelectAll(int /*field*/) override {}
+};
+
+TEST(Announcement, NewTextOfTheFieldWithoutTheFocusOnce) {
+  struct Row {
+    const char* what;
+    int focused;  // -1: the window has not been activated yet
+    int field;
+    const char* before;
+    const char* after;
+    const char* said;
+  };
+  const Row rows[] = {
+      {"a new result in the other field", 0, 1, "100.00", "196.85", "196.85 mil"},
+      {"the other way round", 1, 0, "2.54", "5.00", "5.00 mm"},
+      {"an error text", 0, 1, "196.85", "mm hiba!", "mm hiba! mil"},
+      {"an emptied field", 0, 1, "196.85", "", "mil"},
+      {"a result that stays the same", 0, 1, "196.85", "196.85", ""},
+      {"the field with the focus", 0, 0, "2.54", "5", ""},
+      {"the program's start", -1, 1, "", "100.00", ""},
+      {"the program's start, first field", -1, 0, "", "2.54", ""},
+  };
+  for (const Row& row : rows) {
+    Silent silent;
+    TwoFields window(silent);
+    if (row.focused >= 0) window.Focused(row.focused, false);
+    const char* caption = row.field == 0 ? "mm" : "mil";
+    EXPECT_EQ(window.Announcement(row.field, row.before, row.after, caption), row.said) << row.what;
+  }
+}
+
+TEST(Announcement, NothingOnceTheLoopHasEnded) {
+  Silent silent;
+  TwoFields window(silent);
+  window.Focused(0, false);
+  ASSERT_EQ(window.Announcement(1, "100.00", "196.85", "mil"), "196.85 mil");
+  silent.Run();
+  EXPECT_EQ(window.Announcement(1, "100.00", "196.85", "mil"), "");
 }
 
 }  // namespace

@@ -189,8 +189,21 @@ scenario_point() {
   check_colors
   screenshot start-point
 
+  # A screen reader outside the program hears the focused field's
+  # description change when 5 gives the mil field a new text; the field keeps
+  # the focus. Wine 8 has no UI Automation notification, so the program takes
+  # the MSAA route, and Wine's MSAA gives the field no description back.
+  # The probe writes straight to the file (a pipe would hold its lines back
+  # until it ends), with Windows line ends.
+  local heard=$WINE_SESSION_DIR/heard listener
+  wine "$probe" hear "$title" "$MMMIL_WAIT_SECONDS" >"$heard" &
+  listener=$!
+  x_session_wait_for grep -q "^listening" "$heard" || fail "the listener did not start"
   type_text "5"
   expect_fields "5" "196.85" 0 "1,1" "5 replaces the selection"
+  wait "$listener" || true
+  check "a description change of Edit_mm is heard ($(tr -d '\r' <"$heard" | sed -n 's/^heard=//p'))" \
+    grep -q "^heard=child0" "$heard"
   keys Tab
   # Entering Edit_mil selects its text and re-derives Edit_mm from it.
   expect_fields "5.00" "196.85" 1 "0,6" "Tab"

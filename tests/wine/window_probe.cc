@@ -23,6 +23,12 @@
 //   window_probe notip TITLE [SECONDS]    wait until the program shows none
 //   window_probe tools TITLE              how many tools the program's tooltip
 //                                         controls have
+//   window_probe hear TITLE [SECONDS]     listen, as an MSAA screen reader does
+//                                         out of the program's process, for a
+//                                         change of a field's description;
+//                                         prints "listening", then the field
+//                                         of the first one heard and the
+//                                         description MSAA gives it
 //   window_probe lineheight FACE HEIGHT CHARSET   the line height of a font here
 //   window_probe resources EXE            EXE's main icon and version resources
 //   window_probe run SHOW EXE             run EXE with a show request; its exit code
@@ -254,6 +260,62 @@ int Accessible(const char* title) {
     PrintAccessible("child" + std::to_string(i), children[i]);
   }
   CoUninitialize();
+  return 0;
+}
+
+// The first description change heard: whose, and the description MSAA gives.
+HWND g_heard_window = nullptr;
+HWND g_heard_field = nullptr;
+std::string g_heard;
+
+void CALLBACK Heard(HWINEVENTHOOK /*hook*/, DWORD /*event*/, HWND window, LONG object, LONG child,
+                    DWORD /*thread*/, DWORD /*time*/) {
+  if (g_heard_field != nullptr || GetParent(window) != g_heard_window) return;
+  g_heard_field = window;
+  IAccessible* accessible = nullptr;
+  VARIANT item;
+  VariantInit(&item);
+  if (FAILED(AccessibleObjectFromEvent(window, object, child, &accessible, &item))) return;
+  BSTR description = nullptr;
+  if (SUCCEEDED(accessible->get_accDescription(item, &description)) && description != nullptr) {
+    char text[512] = {};
+    WideCharToMultiByte(CP_ACP, 0, description, -1, text, sizeof text, nullptr, nullptr);
+    g_heard = text;
+    SysFreeString(description);
+  }
+  accessible->Release();
+}
+
+int Hear(const char* title, double seconds) {
+  g_heard_window = FindTopLevel(title, true);
+  if (!g_heard_window) return 1;
+  CoInitialize(nullptr);
+  // Every process's events, sorted out by window: Wine 8 delivers none to a
+  // hook made for the program's process id alone.
+  HWINEVENTHOOK hook =
+      SetWinEventHook(EVENT_OBJECT_DESCRIPTIONCHANGE, EVENT_OBJECT_DESCRIPTIONCHANGE, nullptr,
+                      Heard, 0, 0, WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+  if (hook == nullptr) {
+    std::printf("hook=none\n");
+    return 1;
+  }
+  std::printf("listening\n");
+  std::fflush(stdout);
+  const DWORD deadline = GetTickCount() + static_cast<DWORD>(seconds * 1000);
+  while (g_heard_field == nullptr && static_cast<LONG>(deadline - GetTickCount()) > 0) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  }
+  UnhookWinEvent(hook);
+  CoUninitialize();
+  if (g_heard_field == nullptr) {
+    std::printf("heard=nothing\n");
+    return 1;
+  }
+  const std::vector<HWND> fields = ChildrenOf(g_heard_window);
+  const auto index = std::find(fields.begin(), fields.end(), g_heard_field) - fields.begin();
+  std::printf("heard=child%ld\ndescription=%s\n", static_cast<long>(index), g_heard.c_str());
   return 0;
 }
 
@@ -575,6 +637,7 @@ int main(int argc, char** argv) {
   if (command == "taskbar-close") return TaskBarCommand(argv[2], SC_CLOSE);
   if (command == "close") return Close(argv[2]);
   if (command == "tip") return Tip(argv[2], seconds, true);
+  if (command == "hear") return Hear(argv[2], seconds);
   if (command == "notip") return Tip(argv[2], seconds, false);
   if (command == "tools") return Tools(argv[2]);
   if (command == "lineheight" && argc == 5) {

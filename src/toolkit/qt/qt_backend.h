@@ -163,6 +163,9 @@ struct Window::Impl final : WindowRules {
   ~Impl() override;
 
   void SelectAll(int field) override;
+  // Has a screen reader say said (an Announcement); nothing for an empty
+  // one.
+  void Announce(const std::string& said);
   // Shows the window at its place and activates it.
   void Show();
 
@@ -170,6 +173,7 @@ struct Window::Impl final : WindowRules {
   std::unique_ptr<qt::FormWidget> form;
   qt::EditWidget* fields[2] = {};
   QLabel* labels[2] = {};
+  QWidget* announcement = nullptr;  // shown anew for each announcement
 };
 
 }  // namespace toolkit

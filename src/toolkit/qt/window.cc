@@ -19,10 +19,34 @@ namespace {
 
 // Qt presents a plain top-level QWidget as a "filler" without a role of its
 // own; the window is a dialog (its frame is one), named by its caption.
+// The window's notice of a new result to a screen reader: an empty widget
+// that nobody sees, named by what it says.
+class AnnouncementWidget : public QWidget {
+ public:
+  using QWidget::QWidget;
+};
+
+// The notice as a notification of the application's own, outside the
+// window: a screen reader then says it alone, without first naming the
+// window around it.
+class AnnouncementAccessible : public QAccessibleWidget {
+ public:
+  explicit AnnouncementAccessible(QWidget* widget)
+      : QAccessibleWidget(widget, QAccessible::Notification) {}
+  QAccessibleInterface* parent() const override {
+    return QAccessible::queryAccessibleInterface(QCoreApplication::instance());
+  }
+};
+
 QAccessibleInterface* FormAccessible(const QString& /*class_name*/, QObject* object) {
-  auto* form = dynamic_cast<FormWidget*>(object);
-  if (form == nullptr) return nullptr;
-  return new QAccessibleWidget(form, QAccessible::Dialog);
+  if (auto* form = dynamic_cast<FormWidget*>(object)) {
+    return new QAccessibleWidget(form, QAccessible::Dialog);
+  }
+  // Screen readers speak a notification as it shows, wherever the focus is.
+  if (auto* announcement = dynamic_cast<AnnouncementWidget*>(object)) {
+    return new AnnouncementAccessible(announcement);
+  }
+  return nullptr;
 }
 
 QLabel* MakeLabel(const LabelDescription& description, QWidget* parent) {
@@ -128,6 +152,10 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
   // Tab and Shift+Tab go from field 0 to field 1 and back; Qt's focus chain
   // wraps around at either end.
   QWidget::setTabOrder(fields[0], fields[1]);
+  announcement = new qt::AnnouncementWidget(form.get());
+  announcement->setGeometry(0, 0, 0, 0);
+  announcement->setFocusPolicy(Qt::NoFocus);
+  announcement->hide();
 }
 
 Window::Impl::~Impl() {
@@ -138,6 +166,17 @@ Window::Impl::~Impl() {
 }
 
 void Window::Impl::SelectAll(int field) { fields[field]->selectAll(); }
+
+void Window::Impl::Announce(const std::string& said) {
+  // Screen readers leave a change of the unfocused field unsaid, and Qt 6.4
+  // passes neither a field's new description nor its new name on to AT-SPI
+  // as Orca reads them. A notification shown anew is spoken (Orca reads its
+  // name), and leaves the focus where it is.
+  if (said.empty()) return;
+  announcement->hide();
+  announcement->setAccessibleName(QString::fromStdString(said));
+  announcement->show();
+}
 
 void Window::Impl::Show() {
   form->show();
@@ -158,7 +197,10 @@ void Window::SetText(int field, std::string_view text) {
   // QLineEdit::setText with the same text would still clear the selection,
   // move the caret and drop the undo history.
   if (value == widget.text()) return;
+  const std::string said = impl_->Announcement(field, widget.text().toStdString(), text,
+                                               impl_->labels[field]->text().toStdString());
   widget.ReplaceText(value);
+  impl_->Announce(said);
 }
 
 }  // namespace toolkit

@@ -157,6 +157,9 @@ struct Window::Impl final : WindowRules {
   void DestroyWindows();
   // The field behind a child window, or null.
   win32::Field* FieldOf(HWND child);
+  // Has a screen reader say said (an Announcement) without moving the focus;
+  // nothing for an empty one.
+  void Announce(const std::string& said);
 
   Application::Impl& application;
   HWND window = nullptr;

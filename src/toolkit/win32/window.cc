@@ -4,6 +4,9 @@
 // before (the caption at the label's top left, in its font and colour, over
 // the window's face).
 #include "toolkit/win32/win32_backend.h"
+// After the backend's header, which includes windows.h:
+#include <ole2.h>
+#include <oleacc.h>
 
 namespace toolkit {
 namespace win32 {
@@ -117,6 +120,77 @@ void CreateLabelWindow(Label& label, HWND parent) {
   }
 }
 
+// A function of a system DLL, or null where the system lacks it: the program
+// imports no DLL beyond those that every Windows has.
+template <class Function>
+Function SystemFunction(const char* dll, const char* name) {
+  HMODULE module = LoadLibraryA(dll);
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+// UI Automation's notification (Windows 10 version 1709 and later), which
+// screen readers speak wherever the focus is. Its kind and processing as
+// UIAutomationCoreApi.h numbers them: a finished action, and only the most
+// recent of a quick series said.
+constexpr int kNotificationKindActionCompleted = 2;
+constexpr int kNotificationProcessingMostRecent = 3;
+
+bool RaiseNotification(HWND source, const std::wstring& text) {
+  // The window's provider, an IRawElementProviderSimple, is released as the
+  // IUnknown it also is.
+  using HostProvider = HRESULT(WINAPI*)(HWND, IUnknown**);
+  using Raise = HRESULT(WINAPI*)(IUnknown*, int, int, BSTR, BSTR);
+  using Allocate = BSTR(WINAPI*)(const OLECHAR*);
+  using Free = void(WINAPI*)(BSTR);
+  static const auto host =
+      SystemFunction<HostProvider>("uiautomationcore.dll", "UiaHostProviderFromHwnd");
+  static const auto raise =
+      SystemFunction<Raise>("uiautomationcore.dll", "UiaRaiseNotificationEvent");
+  static const auto allocate = SystemFunction<Allocate>("oleaut32.dll", "SysAllocString");
+  static const auto free = SystemFunction<Free>("oleaut32.dll", "SysFreeString");
+  if (host == nullptr || raise == nullptr || allocate == nullptr || free == nullptr) return false;
+  IUnknown* provider = nullptr;
+  if (FAILED(host(source, &provider)) || provider == nullptr) return false;
+  BSTR said = allocate(text.c_str());
+  BSTR activity = allocate(L"mmmil.result");
+  const HRESULT raised = raise(provider, kNotificationKindActionCompleted,
+                               kNotificationProcessingMostRecent, said, activity);
+  free(said);
+  free(activity);
+  provider->Release();
+  return SUCCEEDED(raised);
+}
+
+// The accessibility annotation service of MSAA (oleacc), or null where COM
+// or the service is missing.
+IAccPropServices* AnnotationService() {
+  static IAccPropServices* const service = []() -> IAccPropServices* {
+    using Initialize = HRESULT(WINAPI*)(LPVOID, DWORD);
+    using Create = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
+    const auto initialize = SystemFunction<Initialize>("ole32.dll", "CoInitializeEx");
+    const auto create = SystemFunction<Create>("ole32.dll", "CoCreateInstance");
+    if (initialize == nullptr || create == nullptr) return nullptr;
+    if (FAILED(initialize(nullptr, COINIT_APARTMENTTHREADED))) return nullptr;
+    void* made = nullptr;
+    if (FAILED(create(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                      &made))) {
+      return nullptr;
+    }
+    return static_cast<IAccPropServices*>(made);
+  }();
+  return service;
+}
+
+std::wstring WideOf(std::string_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  wide.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size)));
+  return wide;
+}
+
 }  // namespace
 
 void RegisterFormClass() { RegisterWindowClass(kFormClass, FormProc); }
@@ -208,6 +282,27 @@ void Window::Impl::Show(int show) {
   SetForegroundWindow(window);
 }
 
+void Window::Impl::Announce(const std::string& said) {
+  if (said.empty()) return;
+  HWND source = fields[ActiveField()].window;
+  HWND other = fields[1 - ActiveField()].window;
+  if (source == nullptr) return;
+  const std::wstring text = win32::WideOf(said);
+  if (win32::RaiseNotification(source, text)) return;
+  // MSAA screen readers speak a change of the focused field's description:
+  // the field with the focus is described by the announcement, and the field
+  // it speaks of no longer carries an older one.
+  if (IAccPropServices* service = win32::AnnotationService()) {
+    service->SetHwndPropStr(source, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_DESCRIPTION,
+                            text.c_str());
+    if (other != nullptr) {
+      MSAAPROPID description = PROPID_ACC_DESCRIPTION;
+      service->ClearHwndProps(other, OBJID_CLIENT, CHILDID_SELF, &description, 1);
+    }
+  }
+  NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, source, OBJID_CLIENT, CHILDID_SELF);
+}
+
 win32::Field* Window::Impl::FieldOf(HWND child) {
   if (child == nullptr) return nullptr;
   for (win32::Field& field : fields) {
@@ -223,6 +318,12 @@ Window::~Window() = default;
 
 std::string Window::Text(int field) const { return impl_->fields[field].Text(); }
 
-void Window::SetText(int field, std::string_view text) { impl_->fields[field].SetText(text); }
+void Window::SetText(int field, std::string_view text) {
+  win32::Field& target = impl_->fields[field];
+  const std::string said =
+      impl_->Announcement(field, target.Text(), text, impl_->labels[field].description.Caption);
+  target.SetText(text);
+  impl_->Announce(said);
+}
 
 }  // namespace toolkit

@@ -6,10 +6,14 @@
 // CMakeLists.txt); every test runs under both separators.
 #include "toolkit/window.h"
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 #include <gtest/gtest.h>
 #include <langinfo.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -734,6 +738,72 @@ TEST_P(WindowTest, SetTextRunsOnChangeOnceInsideTheCall) {
   const std::string long_text(1000, '7');
   SetText(kMil, long_text);
   EXPECT_EQ(Widget(kMil)->cursorPosition(), 0);
+}
+
+// What a screen reader speaks wherever the focus is, while a test listens:
+// the name of each notification that shows.
+std::vector<std::string>* g_notifications = nullptr;
+
+class NotificationListener {
+ public:
+  NotificationListener() {
+    g_notifications = &said;
+    previous_ = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+      QAccessibleInterface* shown = event->accessibleInterface();
+      if (event->type() != QAccessible::ObjectShow || shown == nullptr ||
+          shown->role() != QAccessible::Notification) {
+        return;
+      }
+      g_notifications->push_back(shown->text(QAccessible::Name).toStdString());
+    });
+    // The offscreen platform has no screen reader to turn its accessibility
+    // on; without it Qt sends no event at all.
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+  }
+  ~NotificationListener() {
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
+    QAccessible::installUpdateHandler(previous_);
+    g_notifications = nullptr;
+  }
+  NotificationListener(const NotificationListener&) = delete;
+  NotificationListener& operator=(const NotificationListener&) = delete;
+
+  std::vector<std::string> said;
+
+ private:
+  QAccessible::UpdateHandler previous_;
+};
+
+using Said = std::vector<std::string>;
+
+TEST_P(WindowTest, ANotificationSaysTheOtherFieldsNewTextOnce) {
+  NotificationListener listener;
+  Type("5");
+  EXPECT_EQ(listener.said, Said{S("196.85 mil")});
+  // "5." and "5.0" leave the result as it was: nothing more is said.
+  Type(S(".0"));
+  ASSERT_EQ(Text(kMil), S("196.85"));
+  EXPECT_EQ(listener.said, Said{S("196.85 mil")});
+  Type("x");
+  EXPECT_EQ(listener.said, (Said{S("196.85 mil"), "mm hiba! mil"}));
+  // Entering the mil field derives the millimetres from its error text.
+  Press(Key{Qt::Key_Tab});
+  ASSERT_EQ(Focused(), kMil);
+  EXPECT_EQ(listener.said, (Said{S("196.85 mil"), "mm hiba! mil", "mil hiba! mm"}));
+  // The focus stays in the field the user works in.
+  EXPECT_EQ(Focused(), kMil);
+}
+
+TEST_P(WindowTest, NothingIsAnnouncedOfTheProgramsOwnStart) {
+  // The form seeds both fields while it is made, and the first activation
+  // derives the mil field again: no user has changed anything yet.
+  form.reset();
+  NotificationListener listener;
+  form = std::make_unique<TForm1>(*g_application);
+  toolkit::testing::Show(form->window());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
+  ASSERT_EQ(Text(kMil), S("100.00"));
+  EXPECT_EQ(listener.said, Said{});
 }
 
 TEST_P(WindowTest, LongAndBadPastesLeaveBothFieldsWorking) {
