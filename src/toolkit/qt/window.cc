@@ -17,8 +17,6 @@ namespace toolkit {
 namespace qt {
 namespace {
 
-// Qt presents a plain top-level QWidget as a "filler" without a role of its
-// own; the window is a dialog (its frame is one), named by its caption.
 // The window's notice of a new result to a screen reader: an empty widget
 // that nobody sees, named by what it says.
 class AnnouncementWidget : public QWidget {
@@ -38,6 +36,8 @@ class AnnouncementAccessible : public QAccessibleWidget {
   }
 };
 
+// Qt presents a plain top-level QWidget as a "filler" without a role of its
+// own; the window is a dialog (its frame is one), named by its caption.
 QAccessibleInterface* FormAccessible(const QString& /*class_name*/, QObject* object) {
   if (auto* form = dynamic_cast<FormWidget*>(object)) {
     return new QAccessibleWidget(form, QAccessible::Dialog);
