@@ -50,6 +50,9 @@ PACKAGING_TEST_PACKAGES=(xvfb openbox xdotool xclip x11-utils x11-apps python3 w
 # mawk as the usual tool it is measured against.
 COMMAND_LINE_BENCH_PACKAGES=(hyperfine mawk)
 
+# The coverage report of the core (scripts/coverage.sh).
+COVERAGE_PACKAGES=(gcovr)
+
 # The other processors (scripts/test_ports.sh): cross compilers for 64-bit
 # and 32-bit ARM, 32-bit x86, 64-bit RISC-V, 64-bit POWER and IBM Z,
 # qemu-user to run their tests, and GoogleTest's sources to build for them.
