@@ -233,12 +233,14 @@ class Window {
   std::string Text(int field) const;
   // Equal to the current text byte for byte: nothing at all happens (no
   // event, no redraw, selection and undo untouched). Otherwise the text is
-  // replaced as one edit of the field, which the field's Undo takes back
-  // (Ctrl+Z or its context menu, then with Changed as for any undo), so that
-  // no text the user typed is lost for good; the caret goes to its start (an
-  // unfocused field shows the beginning of a long text) and Changed runs once
-  // before this returns. Holds from the window's creation on, before it is
-  // shown.
+  // replaced, and once the window has been shown as one edit of the field,
+  // which the field's Undo takes back (Ctrl+Z or its context menu, then with
+  // Changed as for any undo), so that no text the user typed is lost for
+  // good; the caret goes to its start (an unfocused field shows the
+  // beginning of a long text) and Changed runs once before this returns.
+  // Holds from the window's creation on, before it is shown: a text set then
+  // is the one the field opens with, the bottom of its undo history, below
+  // which Undo never goes (it never empties the field again).
   void SetText(int field, std::string_view text);
 
   // The backend's part.

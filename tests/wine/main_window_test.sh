@@ -12,7 +12,8 @@
 #           launch  the launcher's show requests, the task-bar entry's
 #                   restore, the end of the session
 #           dpi     a screen of 120 pixels per inch
-#           fields  Undo of a text that a conversion replaced, from the
+#           fields  Undo, which stops at the texts the window opens with,
+#                   of a text that a conversion replaced, from the
 #                   keyboard and the context menu; the tooltip of a text
 #                   wider than its field
 #
@@ -337,6 +338,27 @@ scenario_fields() {
   set_separator "."
   start_program
   expect_fields "2.54" "100.00" 0 "0,4" "start"
+
+  # The texts the window opens with are the bottom of the fields' undo:
+  # Ctrl+Z at the start changes nothing. The entry that Tab makes is seen
+  # only after the Ctrl+Z has been handled.
+  keys ctrl+z Tab
+  expect_fields "2.54" "100.00" 1 "0,6" "Ctrl+Z at the start, then Tab"
+  # 5 typed into the mil field, Tab, Ctrl+Z twice: the control's one level
+  # of undo takes the millimetres back to the seed and forward again, and
+  # never empties a field.
+  type_text "5"
+  expect_fields ".13" "5" 1 "1,1" "5 typed into the mil field"
+  keys Tab
+  expect_fields ".13" "5.12" 0 "0,3" "Tab after 5"
+  keys ctrl+z
+  expect child0.text "2.54" "the first Ctrl+Z"
+  expect child1.text "100.00" "the first Ctrl+Z"
+  keys ctrl+z
+  expect child0.text ".13" "the second Ctrl+Z"
+  expect child1.text "5.12" "the second Ctrl+Z"
+  keys Tab shift+Tab
+  expect_fields ".13" "5.12" 0 "0,3" "Tab and Shift+Tab"
 
   # Entering the mil field re-derives the millimetres from the rounded mils;
   # Undo in the millimetre field brings back what was typed, and converts it.

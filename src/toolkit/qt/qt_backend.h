@@ -65,9 +65,10 @@ class EditWidget : public QLineEdit {
  public:
   EditWidget(WindowRules& rules, int field, QWidget* parent);
 
-  // A text replaced by Window::SetText, as one edit that Undo takes back;
-  // Changed follows once the caret is at the start.
-  void ReplaceText(const QString& text);
+  // A text replaced by Window::SetText, as one edit that Undo takes back
+  // when undoable, else as the bottom of the undo history; Changed follows
+  // once the caret is at the start.
+  void ReplaceText(const QString& text, bool undoable);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -170,6 +171,8 @@ struct Window::Impl final : WindowRules {
   std::unique_ptr<qt::FormWidget> form;
   qt::EditWidget* fields[2] = {};
   QLabel* labels[2] = {};
+  // Shown once: from then on a text that SetText replaces can be undone.
+  bool shown = false;
 };
 
 }  // namespace toolkit

@@ -140,6 +140,7 @@ Window::Impl::~Impl() {
 void Window::Impl::SelectAll(int field) { fields[field]->selectAll(); }
 
 void Window::Impl::Show() {
+  shown = true;
   form->show();
   form->raise();
   form->activateWindow();
@@ -158,7 +159,10 @@ void Window::SetText(int field, std::string_view text) {
   // QLineEdit::setText with the same text would still clear the selection,
   // move the caret and drop the undo history.
   if (value == widget.text()) return;
-  widget.ReplaceText(value);
+  // The texts set before the window is first shown are the ones it opens
+  // with, the bottom of the fields' undo history: Undo never takes a field
+  // back to the empty text it was made with.
+  widget.ReplaceText(value, impl_->shown);
 }
 
 }  // namespace toolkit

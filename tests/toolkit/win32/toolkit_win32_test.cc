@@ -265,6 +265,29 @@ TEST_F(ToolkitWin32, UndoBringsBackATextThatSetTextReplaced) {
   }
 }
 
+// A text set before the window is first shown is the one the field opens
+// with: Undo never goes back past it to the empty text the field was made
+// with, while a text that SetText replaces later is still undone.
+TEST_F(ToolkitWin32, UndoNeverGoesBackPastTheTextTheWindowOpensWith) {
+  form->first->SetText("2.54");
+  form->second->SetText("100.00");
+  ShowAndActivate();
+  for (Edit* edit : {form->first, form->second}) {
+    SCOPED_TRACE(form->Name(edit));
+    HWND field = form->Window(edit);
+    const std::string opened = edit == form->first ? "2.54" : "100.00";
+    EXPECT_EQ(SendMessageA(field, EM_CANUNDO, 0, 0), 0);
+    // The control's Undo undoes its last undo again: each is checked alone.
+    SendMessageA(field, WM_CHAR, 0x1A, 0);
+    EXPECT_EQ(edit->Text(), opened) << "Ctrl+Z";
+    SendMessageA(field, WM_UNDO, 0, 0);
+    EXPECT_EQ(edit->Text(), opened) << "WM_UNDO";
+  }
+  form->second->SetText("5.12");
+  SendMessageA(form->Window(form->second), WM_UNDO, 0, 0);
+  EXPECT_EQ(form->second->Text(), "100.00");
+}
+
 // An unfocused field shows the beginning of a text that SetText replaced,
 // however long, also where the user had scrolled to the end of the text
 // before.
