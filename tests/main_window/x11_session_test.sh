@@ -5,7 +5,8 @@
 # conversion while typing, Tab and Shift+Tab, Alt and AltGr with a letter
 # on a German layout, and that every orderly end (Escape, Alt+F4, SIGTERM,
 # SIGINT, Escape closely followed by SIGTERM, the window destroyed by
-# another client) ends the program with exit code 0.
+# another client) ends the program with exit code 0, and the window moved
+# inside a screen too small for its stored position.
 #
 # Usage: x11_session_test.sh PATH_TO_MMMIL
 # Starts and stops an X session of its own (tests/x_session.sh).
@@ -198,6 +199,32 @@ windowclose
 windowclose
 ENDS
 [ "$ends_run" -eq 9 ] || fail "only $ends_run of the 9 ends ran"
+
+# On a screen of 640x480 the stored position would put the mil field, the
+# labels and the close button outside the screen: the window moves the least
+# distance that brings its frame wholly inside, to the bottom right corner,
+# with its size as it was.
+x_session_stop
+X_SESSION_SCREEN=640x480 x_session_start window-manager
+program_environment=()
+start_program
+outer_size() {
+  local extents left right top bottom
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //' | tr -d ' ')
+  IFS=, read -r left right top bottom <<<"$extents"
+  echo "$((362 + left + right)),$((163 + top + bottom))"
+}
+size=$(outer_size)
+inside=$((640 - ${size%,*})),$((480 - ${size#*,}))
+at_inside() { [ "$(outer_position)" = "$inside" ]; }
+x_session_wait_for at_inside || fail "outer position on 640x480: $(outer_position), expected $inside"
+echo "ok: outer position on 640x480 = '$inside' (frame $size)"
+expect_equal "client size on 640x480" "$(client_size)" "362x163"
+# The window still converts where it is.
+type_text 5
+expect_equal "mm on 640x480" "$(focused_text)" "5"
+keys Escape
+expect_exit_zero "Escape on 640x480"
 
 # On a German layout AltGr types "@" (AltGr+Q) and "€" (AltGr+E), while Alt
 # with a letter types nothing. Last, since the layout stays with the server.

@@ -52,8 +52,12 @@ inline constexpr QEvent::Type kTerminateEvent = static_cast<QEvent::Type>(QEvent
 class FormWidget : public QWidget {
  public:
   explicit FormWidget(WindowRules& rules) : rules_(rules) {}
+  // Shows the window; at its first exposure, once the window manager's frame
+  // is known, moves the frame wholly into the work area of its screen.
+  void ShowInsideWorkArea();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;
 

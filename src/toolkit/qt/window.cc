@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 
 #include "toolkit/qt/qt_backend.h"
 
@@ -63,6 +64,33 @@ void StyleField(EditWidget& field, const FieldDescription& description, QStyle* 
 }
 
 }  // namespace
+
+void FormWidget::ShowInsideWorkArea() {
+  const bool first = windowHandle() == nullptr || !windowHandle()->isVisible();
+  show();
+  if (first) windowHandle()->installEventFilter(this);
+}
+
+bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
+  QWindow* window = windowHandle();
+  if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
+    // The window manager has framed the window before it is exposed: its
+    // frame margins are known now, and only now.
+    window->removeEventFilter(this);
+    const QRect frame = window->frameGeometry();
+    const QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
+    if (screen == nullptr) screen = window->screen();
+    if (screen != nullptr) {
+      const QRect area = screen->availableGeometry();
+      const ScreenRect moved = MovedInside({frame.x(), frame.y(), frame.width(), frame.height()},
+                                           {area.x(), area.y(), area.width(), area.height()});
+      if (moved.Left != frame.x() || moved.Top != frame.y()) {
+        window->setFramePosition(QPoint(moved.Left, moved.Top));
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 void FormWidget::closeEvent(QCloseEvent* event) {
   // There is no close query: closing the window ends the application, as
@@ -141,7 +169,7 @@ void Window::Impl::SelectAll(int field) { fields[field]->selectAll(); }
 
 void Window::Impl::Show() {
   shown = true;
-  form->show();
+  form->ShowInsideWorkArea();
   form->raise();
   form->activateWindow();
 }
