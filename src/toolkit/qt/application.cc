@@ -12,6 +12,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -19,6 +21,7 @@
 #include <QSocketNotifier>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -117,6 +120,14 @@ Application::Impl::Impl(int argc_in, char** argv_in, std::string path)
   argc = static_cast<int>(argv.size() - 1);
   app = std::make_unique<qt::QtApplication>(argc, argv.data(), *this);
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own texts (the fields' context menu, the error box's button) in the
+  // user's language, where Qt's translations for it are installed; the
+  // window's own texts stay as they are.
+  qt_translator = std::make_unique<QTranslator>();
+  if (qt_translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(qt_translator.get());
+  }
   field_style.reset(QStyleFactory::create(QStringLiteral("Windows")));
 
   // The format is named: for a resource name without a suffix, QIcon would

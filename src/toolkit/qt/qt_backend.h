@@ -21,6 +21,7 @@
 
 class QSocketNotifier;
 class QStyle;
+class QTranslator;
 
 namespace toolkit::qt {
 
@@ -158,7 +159,8 @@ struct Application::Impl final : LoopRules {
   int argc = 1;
   std::vector<char*> argv;  // argc entries and a null pointer
   std::unique_ptr<qt::QtApplication> app;
-  std::unique_ptr<QStyle> field_style;  // the sunken three-dimensional border
+  std::unique_ptr<QTranslator> qt_translator;  // Qt's texts in the user's language
+  std::unique_ptr<QStyle> field_style;         // the sunken three-dimensional border
   int signal_fds[2] = {-1, -1};
   std::unique_ptr<QSocketNotifier> signal_notifier;
 };

@@ -194,8 +194,9 @@ class WindowTest : public testing::TestWithParam<char> {
            SelLength(field) > 0;
   }
   // Opens the field's context menu as the menu key does and triggers its
-  // entry whose text starts with entry ("&Paste", "&Undo").
-  void ChooseFromContextMenu(int edit, const QString& entry) {
+  // entry whose text starts with entry ("&Paste", "&Undo"), in the user's
+  // language.
+  void ChooseFromContextMenu(int edit, const char* entry) {
     QLineEdit* widget = Widget(edit);
     const QPoint at(5, 5);
     QContextMenuEvent event(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at));
@@ -204,10 +205,10 @@ class WindowTest : public testing::TestWithParam<char> {
     ASSERT_NE(menu, nullptr);
     const QList<QAction*> actions = menu->actions();
     const auto chosen = std::find_if(actions.begin(), actions.end(), [&](const QAction* action) {
-      return action->text().startsWith(entry);
+      return action->text().startsWith(QLineEdit::tr(entry));
     });
     ASSERT_NE(chosen, actions.end());
-    EXPECT_TRUE((*chosen)->isEnabled()) << entry.toStdString();
+    EXPECT_TRUE((*chosen)->isEnabled()) << entry;
     (*chosen)->trigger();
     menu->close();
     // The offscreen platform does not give the activation back to the window
@@ -985,7 +986,9 @@ TEST_P(WindowTest, UndoStopsAtTheTextsTheWindowOpensWith) {
     auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(menu, nullptr);
     for (QAction* action : menu->actions()) {
-      if (action->text().startsWith("&Undo") && action->isEnabled()) action->trigger();
+      if (action->text().startsWith(QLineEdit::tr("&Undo")) && action->isEnabled()) {
+        action->trigger();
+      }
     }
     menu->close();
     Window()->activateWindow();
