@@ -39,7 +39,8 @@ QtApplication* g_app = nullptr;
 // into an event of the loop.
 int g_signal_write_fd = -1;
 // The signals that end the program in order: log-off and shut-down (SIGTERM,
-// SIGHUP) and Ctrl+C in the terminal that started it (SIGINT).
+// SIGHUP) and Ctrl+C in the terminal that started it (SIGINT), each unless
+// it was ignored when the program started.
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 void OnEndOfSession(int) {
@@ -155,7 +156,16 @@ Application::Impl::Impl(int argc_in, char** argv_in, std::string path)
     action.sa_handler = qt::OnEndOfSession;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int end_signal : qt::kEndSignals) sigaction(end_signal, &action, nullptr);
+    for (const int end_signal : qt::kEndSignals) {
+      // A signal ignored when the program starts stays ignored, as the one
+      // who started it asked: SIGHUP under nohup, SIGINT for a program that
+      // a non-interactive shell runs in the background.
+      struct sigaction inherited = {};
+      if (sigaction(end_signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
+        continue;
+      }
+      sigaction(end_signal, &action, nullptr);
+    }
   }
 }
 
