@@ -119,7 +119,10 @@ struct FieldDescription {
 // MAINICON) and the caption. Label i names field i for assistive technology
 // (screen readers); field 0 comes first in the tab order.
 struct WindowDescription {
-  int Left, Top;  // the window's outer top-left corner on the screen
+  // The window's outer top-left corner on the screen; where part of the
+  // frame would be outside the work area of its screen, the window moves
+  // the least distance that brings it inside.
+  int Left, Top;
   int ClientWidth, ClientHeight;
   const char* Caption;
   Color BackgroundColor;
