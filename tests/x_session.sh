@@ -5,10 +5,11 @@
 #   x_session_start [window-manager]
 #   x_session_wait_for COMMAND...
 #
-# x_session_start starts Xvfb (1280x1024, 24 bits, 96 pixels per inch) on a
-# display that the server picks itself once it accepts clients, so sessions
-# run side by side, and with "window-manager" the openbox window manager on
-# it; it returns once the window manager runs, with DISPLAY set. Everything
+# x_session_start starts Xvfb (1280x1024, or the WIDTHxHEIGHT of
+# X_SESSION_SCREEN; 24 bits, 96 pixels per inch) on a display that the
+# server picks itself once it accepts clients, so sessions run side by side,
+# and with "window-manager" the openbox window manager on it; it returns
+# once the window manager runs, with DISPLAY set. Everything
 # it started is stopped, and its scratch directory removed, by
 # x_session_stop, which runs when the script exits (a script with an exit
 # trap of its own calls it from there).
@@ -62,7 +63,7 @@ x_session_start() {
   # display and writes its number once it accepts clients.
   local ready=$X_SESSION_DIR/display number=''
   mkfifo "$ready"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -dpi 96 \
+  Xvfb -displayfd 3 -screen 0 "${X_SESSION_SCREEN:-1280x1024}x24" -nolisten tcp -noreset -dpi 96 \
     3>"$ready" >"$X_SESSION_DIR/xvfb.log" 2>&1 &
   X_SESSION_PIDS+=($!)
   read -r -t "$MMMIL_WAIT_SECONDS" number <"$ready" || true

@@ -30,6 +30,24 @@ std::string ErrorBoxText(std::string_view message) {
 
 bool TextFits(int text_width, int inner_width) { return text_width < inner_width; }
 
+namespace {
+
+// The start of a span of size moved the least distance into the span of
+// area_size from area_start, or to area_start where it is larger.
+int MovedInto(int start, int size, int area_start, int area_size) {
+  if (size >= area_size || start < area_start) return area_start;
+  if (start - area_start > area_size - size) return area_start + area_size - size;
+  return start;
+}
+
+}  // namespace
+
+ScreenRect MovedInside(const ScreenRect& frame, const ScreenRect& work_area) {
+  return ScreenRect{MovedInto(frame.Left, frame.Width, work_area.Left, work_area.Width),
+                    MovedInto(frame.Top, frame.Height, work_area.Top, work_area.Height),
+                    frame.Width, frame.Height};
+}
+
 // ---------------------------------------------------------------------------
 // The loop.
 

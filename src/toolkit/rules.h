@@ -31,6 +31,21 @@ std::string ErrorBoxText(std::string_view message);
 // shows it whole.
 bool TextFits(int text_width, int inner_width);
 
+// A rectangle on the screen, in pixels.
+struct ScreenRect {
+  int Left;
+  int Top;
+  int Width;
+  int Height;
+  constexpr bool operator==(const ScreenRect&) const = default;
+};
+// The window's frame moved the least distance that brings it wholly inside
+// the work area, its size unchanged: a frame that is inside stays where it
+// is. Where the frame is wider (taller) than the work area, its left (top)
+// edge goes to the work area's, so that the caption and the close button
+// stay in reach.
+ScreenRect MovedInside(const ScreenRect& frame, const ScreenRect& work_area);
+
 class WindowRules;
 
 class LoopRules {

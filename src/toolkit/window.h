@@ -119,7 +119,10 @@ struct FieldDescription {
 // MAINICON) and the caption. Label i names field i for assistive technology
 // (screen readers); field 0 comes first in the tab order.
 struct WindowDescription {
-  int Left, Top;  // the window's outer top-left corner on the screen
+  // The window's outer top-left corner on the screen; where part of the
+  // frame would be outside the work area of its screen, the window moves
+  // the least distance that brings it inside.
+  int Left, Top;
   int ClientWidth, ClientHeight;
   const char* Caption;
   Color BackgroundColor;
@@ -233,14 +236,17 @@ class Window {
   std::string Text(int field) const;
   // Equal to the current text byte for byte: nothing at all happens (no
   // event, no redraw, selection and undo untouched). Otherwise the text is
-  // replaced as one edit of the field, which the field's Undo takes back
-  // (Ctrl+Z or its context menu, then with Changed as for any undo), so that
-  // no text the user typed is lost for good; the caret goes to its start (an
-  // unfocused field shows the beginning of a long text) and Changed runs once
-  // before this returns. Holds from the window's creation on, before it is
-  // shown. While the other field has the window's focus, screen readers are
-  // told the new text and the caption of the field's label ("196.85 mil"),
-  // once per new text, and the focus stays where it is.
+  // replaced, and once the window has been shown as one edit of the field,
+  // which the field's Undo takes back (Ctrl+Z or its context menu, then with
+  // Changed as for any undo), so that no text the user typed is lost for
+  // good; the caret goes to its start (an unfocused field shows the
+  // beginning of a long text) and Changed runs once before this returns.
+  // Holds from the window's creation on, before it is shown: a text set then
+  // is the one the field opens with, the bottom of its undo history, below
+  // which Undo never goes (it never empties the field again). While the
+  // other field has the window's focus, screen readers are told the new text
+  // and the caption of the field's label ("196.85 mil"), once per new text,
+  // and the focus stays where it is.
   void SetText(int field, std::string_view text);
 
   // The backend's part.

@@ -5,7 +5,9 @@
 # conversion while typing, Tab and Shift+Tab, Alt and AltGr with a letter
 # on a German layout, and that every orderly end (Escape, Alt+F4, SIGTERM,
 # SIGINT, Escape closely followed by SIGTERM, the window destroyed by
-# another client) ends the program with exit code 0.
+# another client) ends the program with exit code 0, that SIGHUP under nohup
+# and SIGINT in the background of a non-interactive shell leave it running,
+# and the window moved inside a screen too small for its stored position.
 #
 # Usage: x11_session_test.sh PATH_TO_MMMIL
 # Starts and stops an X session of its own (tests/x_session.sh).
@@ -41,8 +43,11 @@ wait_for() {
 # program_environment) and waits for its window to be mapped and focused;
 # sets window.
 program_environment=()
+# What starts the program (nohup, say), or nothing.
+program_launcher=()
 start_program() {
-  env LC_ALL=C.UTF-8 "${program_environment[@]}" "$program" "$@" >"$work/program.log" 2>&1 &
+  "${program_launcher[@]}" env LC_ALL=C.UTF-8 "${program_environment[@]}" "$program" "$@" \
+    >"$work/program.log" 2>&1 &
   program_pid=$!
   window=$(timeout "$MMMIL_WAIT_SECONDS" xdotool search --sync --onlyvisible --pid "$program_pid" --name 'mm <-> mil') ||
     fail "no window"
@@ -172,6 +177,8 @@ expect_exit_zero "Escape under Qt's scaling"
 # can take rows from it; the count shows that every row ran.
 ends_run=0
 while read -r how <&7; do
+  program_launcher=()
+  [ "$how" != sigint ] || program_launcher=(env --default-signal=INT)
   start_program
   case $how in
     escape-then-sigterm)
@@ -180,6 +187,8 @@ while read -r how <&7; do
       while kill -TERM "$program_pid" 2>/dev/null; do sleep 0.001; done
       ;;
     sigterm) kill -TERM "$program_pid" ;;
+    # This script's background jobs have SIGINT ignored; Ctrl+C in a
+    # terminal reaches a program that has it as its default.
     sigint) kill -INT "$program_pid" ;;
     # XDestroyWindow by another client, without a close request.
     windowclose) xdotool windowclose "$window" ;;
@@ -198,6 +207,64 @@ windowclose
 windowclose
 ENDS
 [ "$ends_run" -eq 9 ] || fail "only $ends_run of the 9 ends ran"
+program_launcher=()
+
+# A signal that was ignored when the program started stays ignored: SIGHUP
+# under nohup, SIGINT in the background of this non-interactive shell. The
+# kernel's account of the process shows which signals it catches and which
+# it ignores; the window stays, still converts, and Escape still ends it.
+# Its bit in a mask of /proc/PID/status.
+has_signal() {
+  local mask
+  mask=$(sed -n "s/^$1:\t//p" "/proc/$program_pid/status")
+  (((0x$mask >> ($2 - 1)) & 1))
+}
+for how in nohup-sighup background-sigint; do
+  case $how in
+    nohup-sighup) program_launcher=(nohup) signal=HUP number=1 ;;
+    background-sigint) program_launcher=() signal=INT number=2 ;;
+  esac
+  start_program
+  has_signal SigIgn "$number" || fail "$how: SIG$signal is not ignored"
+  ! has_signal SigCgt "$number" || fail "$how: SIG$signal is caught"
+  has_signal SigCgt 15 || fail "$how: SIGTERM is not caught"
+  kill -"$signal" "$program_pid"
+  type_text 5
+  keys Tab
+  expect_equal "$how: mil after 5 mm" "$(focused_text)" "196.85"
+  kill -0 "$program_pid" || fail "$how: the program has ended"
+  xdotool search --onlyvisible --pid "$program_pid" --name 'mm <-> mil' >/dev/null ||
+    fail "$how: the window is gone"
+  keys Escape
+  expect_exit_zero "Escape after $how"
+done
+program_launcher=()
+
+# On a screen of 640x480 the stored position would put the mil field, the
+# labels and the close button outside the screen: the window moves the least
+# distance that brings its frame wholly inside, to the bottom right corner,
+# with its size as it was.
+x_session_stop
+X_SESSION_SCREEN=640x480 x_session_start window-manager
+program_environment=()
+start_program
+outer_size() {
+  local extents left right top bottom
+  extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //' | tr -d ' ')
+  IFS=, read -r left right top bottom <<<"$extents"
+  echo "$((362 + left + right)),$((163 + top + bottom))"
+}
+size=$(outer_size)
+inside=$((640 - ${size%,*})),$((480 - ${size#*,}))
+at_inside() { [ "$(outer_position)" = "$inside" ]; }
+x_session_wait_for at_inside || fail "outer position on 640x480: $(outer_position), expected $inside"
+echo "ok: outer position on 640x480 = '$inside' (frame $size)"
+expect_equal "client size on 640x480" "$(client_size)" "362x163"
+# The window still converts where it is.
+type_text 5
+expect_equal "mm on 640x480" "$(focused_text)" "5"
+keys Escape
+expect_exit_zero "Escape on 640x480"
 
 # On a German layout AltGr types "@" (AltGr+Q) and "€" (AltGr+E), while Alt
 # with a letter types nothing. Last, since the layout stays with the server.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian package that scripts/package.sh wrote: lintian
-# --pedantic -I finds no tag on the package or the source package; the package holds exactly the expected files and depends
-# on Qt; the desktop entry and the AppStream metadata validate as installed
+# --pedantic -I finds no tag on the package or the source package; the package holds exactly the expected files, depends
+# on Qt and recommends Qt's translations; the desktop entry and the AppStream metadata validate as installed
 # and name each other, the program and the icon; every icon has the size its
 # directory says. Then the program unpacked from the package (dpkg-deb -x)
 # runs in an X session of its own (tests/x_session.sh): its window appears,
@@ -67,6 +67,9 @@ for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
   grep -q "\\b$library\\b" <<<"$depends" || fail "Depends has no $library: $depends"
 done
 ok "Depends: $depends"
+# Qt's translations, from which Qt's own texts (the fields' context menu)
+# follow the user's language; the program runs without them, in English.
+expect_equal "Recommends" "$(dpkg-deb -f "$deb" Recommends)" qt6-translations-l10n
 
 expected_files=(
   ./usr/bin/mmmil

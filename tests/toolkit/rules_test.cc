@@ -103,5 +103,40 @@ TEST(Announcement, NothingOnceTheLoopHasEnded) {
   EXPECT_EQ(window.Announcement(1, "100.00", "196.85", "mil"), "");
 }
 
+// The frames of the window at its stored place, 300,322, on screens of
+// several sizes, and frames at other places and of other sizes.
+TEST(MovedInside, TheLeastMoveThatBringsTheFrameWhollyInside) {
+  struct Row {
+    const char* name;
+    ScreenRect frame;
+    ScreenRect work_area;
+    int left, top;  // where the frame goes
+  };
+  const Row rows[] = {
+      {"fits on 1280x1024", {300, 322, 368, 192}, {0, 0, 1280, 1024}, 300, 322},
+      {"out at the right and the bottom of 640x480",
+       {300, 322, 368, 192},
+       {0, 0, 640, 480},
+       272,
+       288},
+      {"out at the bottom only", {100, 322, 368, 192}, {0, 0, 640, 480}, 100, 288},
+      {"touching the right and bottom edges", {272, 288, 368, 192}, {0, 0, 640, 480}, 272, 288},
+      {"one pixel out at the right", {273, 0, 368, 192}, {0, 0, 640, 480}, 272, 0},
+      {"out at the left and the top", {-50, -10, 368, 192}, {0, 0, 640, 480}, 0, 0},
+      {"a work area below a top panel", {300, 10, 368, 192}, {0, 30, 1280, 994}, 300, 30},
+      {"a second screen to the right", {300, 322, 368, 192}, {1280, 0, 800, 600}, 1280, 322},
+      {"a second screen above", {300, 322, 368, 192}, {0, -600, 800, 600}, 300, -192},
+      {"wider than the work area", {300, 100, 368, 192}, {0, 0, 320, 480}, 0, 100},
+      {"taller than the work area", {100, 322, 368, 192}, {0, 0, 640, 150}, 100, 0},
+      {"larger than the work area", {300, 322, 368, 192}, {10, 20, 300, 100}, 10, 20},
+      {"as large as the work area", {5, 7, 640, 480}, {0, 0, 640, 480}, 0, 0},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(MovedInside(row.frame, row.work_area),
+              (ScreenRect{row.left, row.top, row.frame.Width, row.frame.Height}))
+        << row.name;
+  }
+}
+
 }  // namespace
 }  // namespace toolkit

@@ -12,7 +12,9 @@
 #           launch  the launcher's show requests, the task-bar entry's
 #                   restore, the end of the session
 #           dpi     a screen of 120 pixels per inch
-#           fields  Undo of a text that a conversion replaced, from the
+#           small   a screen of 640x480, too small for the stored position
+#           fields  Undo, which stops at the texts the window opens with,
+#                   of a text that a conversion replaced, from the
 #                   keyboard and the context menu; the tooltip of a text
 #                   wider than its field
 #
@@ -336,6 +338,33 @@ scenario_dpi() {
   expect_exit "Escape at 120 pixels per inch"
 }
 
+scenario_small() {
+  set_separator "."
+  start_program
+  # The stored position, 300,322, would put the mil field, the labels and the
+  # close button outside the screen: the frame moves the least distance that
+  # brings it wholly inside the work area, which puts it in the bottom right
+  # corner, and keeps its size.
+  local state work frame
+  state=$(probe state "$title")
+  work=$(sed -n 's/^workarea=//p' <<<"$state")
+  frame=$(sed -n 's/^window=//p' <<<"$state")
+  IFS=, read -r work_left work_top work_right work_bottom <<<"$work"
+  IFS=, read -r left top right bottom <<<"$frame"
+  check "the work area lies on the 640x480 screen ($work)" \
+    test "$work_left" -ge 0 -a "$work_top" -ge 0 -a "$work_right" -le 640 -a "$work_bottom" -le 480
+  check "the frame ($frame) touches the right and bottom edges of the work area ($work)" \
+    test "$right,$bottom" = "$work_right,$work_bottom"
+  check "the frame ($frame) is wholly inside the work area ($work)" \
+    test "$left" -ge "$work_left" -a "$top" -ge "$work_top"
+  expect client "362,163" "the size stays"
+  screenshot start-640x480
+  type_text "5"
+  expect_fields "5" "196.85" 0 "1,1" "5 typed on 640x480"
+  keys Escape
+  expect_exit "Escape on 640x480"
+}
+
 # Moves the mouse pointer onto the middle of child N of the window.
 hover_child() {
   local child=$1 left top right bottom
@@ -350,6 +379,27 @@ scenario_fields() {
   set_separator "."
   start_program
   expect_fields "2.54" "100.00" 0 "0,4" "start"
+
+  # The texts the window opens with are the bottom of the fields' undo:
+  # Ctrl+Z at the start changes nothing. The entry that Tab makes is seen
+  # only after the Ctrl+Z has been handled.
+  keys ctrl+z Tab
+  expect_fields "2.54" "100.00" 1 "0,6" "Ctrl+Z at the start, then Tab"
+  # 5 typed into the mil field, Tab, Ctrl+Z twice: the control's one level
+  # of undo takes the millimetres back to the seed and forward again, and
+  # never empties a field.
+  type_text "5"
+  expect_fields ".13" "5" 1 "1,1" "5 typed into the mil field"
+  keys Tab
+  expect_fields ".13" "5.12" 0 "0,3" "Tab after 5"
+  keys ctrl+z
+  expect child0.text "2.54" "the first Ctrl+Z"
+  expect child1.text "100.00" "the first Ctrl+Z"
+  keys ctrl+z
+  expect child0.text ".13" "the second Ctrl+Z"
+  expect child1.text "5.12" "the second Ctrl+Z"
+  keys Tab shift+Tab
+  expect_fields ".13" "5.12" 0 "0,3" "Tab and Shift+Tab"
 
   # Entering the mil field re-derives the millimetres from the rounded mils;
   # Undo in the millimetre field brings back what was typed, and converts it.
@@ -410,6 +460,8 @@ scenario_fields() {
   expect_exit "Escape"
 }
 
+# The small scenario's own screen.
+[ "$scenario" != small ] || export X_SESSION_SCREEN=640x480
 wine_session_start display
 # The metric twin of Arial, as a user without Arial would set it.
 wine_reg_set 'HKCU\Software\Wine\Fonts\Replacements' Arial "Liberation Sans"

@@ -170,6 +170,9 @@ int State(const char* title) {
   PrintRect("window", r);
   GetClientRect(window, &r);
   std::printf("client=%ld,%ld\n", r.right, r.bottom);
+  // The desktop's work area: the screen without the task bar.
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
+  PrintRect("workarea", r);
   std::printf("foreground=%d\n", GetForegroundWindow() == window ? 1 : 0);
 
   HWND owner = GetWindow(window, GW_OWNER);

@@ -12,6 +12,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -19,6 +21,7 @@
 #include <QSocketNotifier>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTranslator>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -36,7 +39,8 @@ QtApplication* g_app = nullptr;
 // into an event of the loop.
 int g_signal_write_fd = -1;
 // The signals that end the program in order: log-off and shut-down (SIGTERM,
-// SIGHUP) and Ctrl+C in the terminal that started it (SIGINT).
+// SIGHUP) and Ctrl+C in the terminal that started it (SIGINT), each unless
+// it was ignored when the program started.
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 void OnEndOfSession(int) {
@@ -117,6 +121,14 @@ Application::Impl::Impl(int argc_in, char** argv_in, std::string path)
   argc = static_cast<int>(argv.size() - 1);
   app = std::make_unique<qt::QtApplication>(argc, argv.data(), *this);
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own texts (the fields' context menu, the error box's button) in the
+  // user's language, where Qt's translations for it are installed; the
+  // window's own texts stay as they are.
+  qt_translator = std::make_unique<QTranslator>();
+  if (qt_translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(qt_translator.get());
+  }
   field_style.reset(QStyleFactory::create(QStringLiteral("Windows")));
 
   // The format is named: for a resource name without a suffix, QIcon would
@@ -144,7 +156,16 @@ Application::Impl::Impl(int argc_in, char** argv_in, std::string path)
     action.sa_handler = qt::OnEndOfSession;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int end_signal : qt::kEndSignals) sigaction(end_signal, &action, nullptr);
+    for (const int end_signal : qt::kEndSignals) {
+      // A signal ignored when the program starts stays ignored, as the one
+      // who started it asked: SIGHUP under nohup, SIGINT for a program that
+      // a non-interactive shell runs in the background.
+      struct sigaction inherited = {};
+      if (sigaction(end_signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
+        continue;
+      }
+      sigaction(end_signal, &action, nullptr);
+    }
   }
 }
 

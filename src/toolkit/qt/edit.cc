@@ -55,13 +55,17 @@ EditWidget::EditWidget(WindowRules& rules, int field, QWidget* parent)
   });
 }
 
-void EditWidget::ReplaceText(const QString& text) {
+void EditWidget::ReplaceText(const QString& text, bool undoable) {
   replacing_ = true;
-  // Replacing the whole text as one edit keeps the text before it in the
-  // field's undo history, so that Undo brings back what the user typed;
-  // setText would clear that history.
-  selectAll();
-  insert(text);
+  if (undoable) {
+    // Replacing the whole text as one edit keeps the text before it in the
+    // field's undo history, so that Undo brings back what the user typed.
+    selectAll();
+    insert(text);
+  } else {
+    // setText clears the undo history: the text is the field's first.
+    setText(text);
+  }
   // The caret goes to the start, so an unfocused field shows the beginning
   // of a long text.
   setCursorPosition(0);

@@ -21,6 +21,7 @@
 
 class QSocketNotifier;
 class QStyle;
+class QTranslator;
 
 namespace toolkit::qt {
 
@@ -52,8 +53,12 @@ inline constexpr QEvent::Type kTerminateEvent = static_cast<QEvent::Type>(QEvent
 class FormWidget : public QWidget {
  public:
   explicit FormWidget(WindowRules& rules) : rules_(rules) {}
+  // Shows the window; at its first exposure, once the window manager's frame
+  // is known, moves the frame wholly into the work area of its screen.
+  void ShowInsideWorkArea();
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;
 
@@ -65,9 +70,10 @@ class EditWidget : public QLineEdit {
  public:
   EditWidget(WindowRules& rules, int field, QWidget* parent);
 
-  // A text replaced by Window::SetText, as one edit that Undo takes back;
-  // Changed follows once the caret is at the start.
-  void ReplaceText(const QString& text);
+  // A text replaced by Window::SetText, as one edit that Undo takes back
+  // when undoable, else as the bottom of the undo history; Changed follows
+  // once the caret is at the start.
+  void ReplaceText(const QString& text, bool undoable);
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -153,7 +159,8 @@ struct Application::Impl final : LoopRules {
   int argc = 1;
   std::vector<char*> argv;  // argc entries and a null pointer
   std::unique_ptr<qt::QtApplication> app;
-  std::unique_ptr<QStyle> field_style;  // the sunken three-dimensional border
+  std::unique_ptr<QTranslator> qt_translator;  // Qt's texts in the user's language
+  std::unique_ptr<QStyle> field_style;         // the sunken three-dimensional border
   int signal_fds[2] = {-1, -1};
   std::unique_ptr<QSocketNotifier> signal_notifier;
 };
@@ -174,6 +181,8 @@ struct Window::Impl final : WindowRules {
   qt::EditWidget* fields[2] = {};
   QLabel* labels[2] = {};
   QWidget* announcement = nullptr;  // shown anew for each announcement
+  // Shown once: from then on a text that SetText replaces can be undone.
+  bool shown = false;
 };
 
 }  // namespace toolkit

@@ -10,6 +10,7 @@
 #include <QPalette>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 
 #include "toolkit/qt/qt_backend.h"
 
@@ -87,6 +88,33 @@ void StyleField(EditWidget& field, const FieldDescription& description, QStyle* 
 }
 
 }  // namespace
+
+void FormWidget::ShowInsideWorkArea() {
+  const bool first = windowHandle() == nullptr || !windowHandle()->isVisible();
+  show();
+  if (first) windowHandle()->installEventFilter(this);
+}
+
+bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
+  QWindow* window = windowHandle();
+  if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
+    // The window manager has framed the window before it is exposed: its
+    // frame margins are known now, and only now.
+    window->removeEventFilter(this);
+    const QRect frame = window->frameGeometry();
+    const QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
+    if (screen == nullptr) screen = window->screen();
+    if (screen != nullptr) {
+      const QRect area = screen->availableGeometry();
+      const ScreenRect moved = MovedInside({frame.x(), frame.y(), frame.width(), frame.height()},
+                                           {area.x(), area.y(), area.width(), area.height()});
+      if (moved.Left != frame.x() || moved.Top != frame.y()) {
+        window->setFramePosition(QPoint(moved.Left, moved.Top));
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
 
 void FormWidget::closeEvent(QCloseEvent* event) {
   // There is no close query: closing the window ends the application, as
@@ -179,7 +207,8 @@ void Window::Impl::Announce(const std::string& said) {
 }
 
 void Window::Impl::Show() {
-  form->show();
+  shown = true;
+  form->ShowInsideWorkArea();
   form->raise();
   form->activateWindow();
 }
@@ -199,7 +228,10 @@ void Window::SetText(int field, std::string_view text) {
   if (value == widget.text()) return;
   const std::string said = impl_->Announcement(field, widget.text().toStdString(), text,
                                                impl_->labels[field]->text().toStdString());
-  widget.ReplaceText(value);
+  // The texts set before the window is first shown are the ones it opens
+  // with, the bottom of the fields' undo history: Undo never takes a field
+  // back to the empty text it was made with.
+  widget.ReplaceText(value, impl_->shown);
   impl_->Announce(said);
 }
 

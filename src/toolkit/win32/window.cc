@@ -191,6 +191,17 @@ std::wstring WideOf(std::string_view text) {
   return wide;
 }
 
+// The frame moved wholly into the work area of the monitor that it is on, or
+// nearest to.
+ScreenRect InsideWorkArea(const ScreenRect& frame) {
+  const RECT rect{frame.Left, frame.Top, frame.Left + frame.Width, frame.Top + frame.Height};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (!GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &monitor)) return frame;
+  const RECT& work = monitor.rcWork;
+  return MovedInside(frame, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+}
+
 }  // namespace
 
 void RegisterFormClass() { RegisterWindowClass(kFormClass, FormProc); }
@@ -225,12 +236,15 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
   const DWORD ex_style = WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME;
   RECT outer{0, 0, description.ClientWidth, description.ClientHeight};
   AdjustWindowRectEx(&outer, style, FALSE, ex_style);
+  // At the stored position where the frame fits the screen, else moved the
+  // least distance that brings it inside.
+  const ScreenRect frame = win32::InsideWorkArea(
+      {description.Left, description.Top, outer.right - outer.left, outer.bottom - outer.top});
   // The window stays hidden until shown. The application's window owns it,
   // so that it has no task-bar entry of its own.
-  window =
-      CreateWindowExA(ex_style, win32::kFormClass, description.Caption, style, description.Left,
-                      description.Top, outer.right - outer.left, outer.bottom - outer.top,
-                      application.window, nullptr, win32::Instance(), this);
+  window = CreateWindowExA(ex_style, win32::kFormClass, description.Caption, style, frame.Left,
+                           frame.Top, frame.Width, frame.Height, application.window, nullptr,
+                           win32::Instance(), this);
   // A dialog's system menu keeps only Move and Close.
   HMENU menu = GetSystemMenu(window, FALSE);
   for (UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {

@@ -184,6 +184,10 @@ TEST_F(LifecycleTest, FailureBeforeTheLoopIsReportedAndTheWindowStillRuns) {
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The signal tests need the end signals as a terminal session has them: a
+  // shell that ran the tests in the background would have SIGINT ignored,
+  // and the program keeps an ignored signal ignored.
+  for (const int end_signal : {SIGTERM, SIGHUP, SIGINT}) signal(end_signal, SIG_DFL);
   toolkit::Application application(argc > 0 ? 1 : 0, argv);
   g_application = &application;
   return RUN_ALL_TESTS();

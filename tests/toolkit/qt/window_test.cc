@@ -140,6 +140,12 @@ class WindowTest : public testing::TestWithParam<char> {
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
   }
 
+  // A new window, as the program opens it.
+  void Restart() {
+    form.reset();
+    SetUp();
+  }
+
   void TearDown() override {
     form.reset();
     toolkit::testing::ForgetEndRequest(*g_application);
@@ -192,8 +198,9 @@ class WindowTest : public testing::TestWithParam<char> {
            SelLength(field) > 0;
   }
   // Opens the field's context menu as the menu key does and triggers its
-  // entry whose text starts with entry ("&Paste", "&Undo").
-  void ChooseFromContextMenu(int edit, const QString& entry) {
+  // entry whose text starts with entry ("&Paste", "&Undo"), in the user's
+  // language.
+  void ChooseFromContextMenu(int edit, const char* entry) {
     QLineEdit* widget = Widget(edit);
     const QPoint at(5, 5);
     QContextMenuEvent event(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at));
@@ -202,10 +209,10 @@ class WindowTest : public testing::TestWithParam<char> {
     ASSERT_NE(menu, nullptr);
     const QList<QAction*> actions = menu->actions();
     const auto chosen = std::find_if(actions.begin(), actions.end(), [&](const QAction* action) {
-      return action->text().startsWith(entry);
+      return action->text().startsWith(QLineEdit::tr(entry));
     });
     ASSERT_NE(chosen, actions.end());
-    EXPECT_TRUE((*chosen)->isEnabled()) << entry.toStdString();
+    EXPECT_TRUE((*chosen)->isEnabled()) << entry;
     (*chosen)->trigger();
     menu->close();
     // The offscreen platform does not give the activation back to the window
@@ -1016,6 +1023,70 @@ TEST(CommandLine, QtReadsTheOptionsAfterTheProgramPath) {
   // main() passed -platform offscreen while QT_QPA_PLATFORM names a platform
   // that does not exist: Qt would have refused to start without the option.
   EXPECT_EQ(QGuiApplication::platformName(), "offscreen");
+}
+
+// The texts the window opens with are the bottom of each field's undo
+// history: Undo, from the keyboard or the context menu, takes back what the
+// user typed and the conversions that followed, and stops at the seed; it
+// never empties a field the user did not empty.
+TEST_P(WindowTest, UndoStopsAtTheTextsTheWindowOpensWith) {
+  const Key tab{Qt::Key_Tab};
+  struct Row {
+    const char* name;
+    std::vector<Key> keys;  // from the start, before the undos
+    const char* before_mm;  // both texts just before the first undo
+    const char* before_mil;
+    int undone_in;
+  };
+  const Row rows[] = {
+      {"at the start", {}, "2.54", "100.00", kMm},
+      {"5 typed into the mil field, then Tab", {tab, CharacterKey('5'), tab}, ".13", "5.12", kMm},
+      {"5 typed into the mil field, then Tab twice",
+       {tab, CharacterKey('5'), tab, tab},
+       ".13",
+       "5.12",
+       kMil},
+  };
+  // Undo as the context menu offers it: nothing where it is disabled.
+  const auto menu_undo = [&](int edit) {
+    QLineEdit* widget = Widget(edit);
+    const QPoint at(5, 5);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions()) {
+      if (action->text().startsWith(QLineEdit::tr("&Undo")) && action->isEnabled()) {
+        action->trigger();
+      }
+    }
+    menu->close();
+    Window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(Window()));
+  };
+  const std::pair<const char*, std::function<void(int)>> ways[] = {
+      {"Ctrl+Z",
+       [&](int) {
+         Press(Key{Qt::Key_Z, Qt::ControlModifier});
+       }},
+      {"the context menu", menu_undo},
+  };
+  for (const auto& [way, undo] : ways) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(way) + ", " + row.name);
+      Restart();
+      for (const Key& key : row.keys) Press(key);
+      ASSERT_EQ(Focused(), row.undone_in);
+      EXPECT_EQ(Text(kMm), S(row.before_mm));
+      EXPECT_EQ(Text(kMil), S(row.before_mil));
+      // Three undos are more than the user's edits: the last ones change
+      // nothing.
+      for (int i = 0; i < 3; ++i) undo(row.undone_in);
+      EXPECT_EQ(Text(kMm), S("2.54"));
+      EXPECT_EQ(Text(kMil), S("100.00"));
+      EXPECT_FALSE(Widget(row.undone_in)->isUndoAvailable());
+    }
+  }
 }
 
 }  // namespace

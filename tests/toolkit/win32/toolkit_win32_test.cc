@@ -70,10 +70,11 @@ const toolkit::Color kSilver = toolkit::Color::Rgb(192, 192, 192);
 // Two fields and the events they deliver.
 class TwoFields final : public toolkit::WindowEvents {
  public:
-  explicit TwoFields(toolkit::Application& application)
+  // left, top: the stored position of the window's outer corner.
+  explicit TwoFields(toolkit::Application& application, int left = 100, int top = 100)
       : window(application,
-               {.Left = 100,
-                .Top = 100,
+               {.Left = left,
+                .Top = top,
                 .ClientWidth = 300,
                 .ClientHeight = 100,
                 .Caption = "toolkit test",
@@ -177,6 +178,13 @@ class ToolkitWin32 : public testing::Test {
     ASSERT_TRUE(PumpUntil([&] { return form->first->Focused(); })) << "never activated";
   }
 
+  // The window made again, at a stored position of left, top.
+  void Remake(int left, int top) {
+    form_.reset();
+    form_ = std::make_unique<TwoFields>(*g_application, left, top);
+    form = form_.get();
+  }
+
   TwoFields* form = nullptr;
 
  private:
@@ -263,6 +271,68 @@ TEST_F(ToolkitWin32, UndoBringsBackATextThatSetTextReplaced) {
     ASSERT_FALSE(form->log.empty());
     EXPECT_EQ(form->log.back().substr(0, 12), "change 0.001");
   }
+}
+
+// The window's frame at its stored position where that is wholly inside the
+// work area; else moved the least distance that brings it inside, before
+// it is shown.
+TEST_F(ToolkitWin32, TheFrameMovesTheLeastDistanceIntoTheWorkArea) {
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  RECT frame{};
+  GetWindowRect(toolkit::testing::WindowOf(form->window), &frame);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  ASSERT_EQ(frame.left, 100);
+  ASSERT_EQ(frame.top, 100);
+  struct Row {
+    const char* name;
+    int left, top;            // stored
+    int want_left, want_top;  // where the frame is
+  };
+  const Row rows[] = {
+      {"inside", work.left + 10, work.top + 20, work.left + 10, work.top + 20},
+      {"touching the right and bottom edges", work.right - width, work.bottom - height,
+       work.right - width, work.bottom - height},
+      {"out at the right and the bottom", work.right - width / 2, work.bottom - height / 3,
+       work.right - width, work.bottom - height},
+      {"out at the left and the top", work.left - 30, work.top - 20, work.left, work.top},
+      {"out at the bottom only", work.left + 50, work.bottom, work.left + 50, work.bottom - height},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Remake(row.left, row.top);
+    HWND window = toolkit::testing::WindowOf(form->window);
+    ASSERT_FALSE(IsWindowVisible(window));
+    GetWindowRect(window, &frame);
+    EXPECT_EQ(frame.left, row.want_left);
+    EXPECT_EQ(frame.top, row.want_top);
+    EXPECT_EQ(frame.right - frame.left, width);
+    EXPECT_EQ(frame.bottom - frame.top, height);
+  }
+}
+
+// A text set before the window is first shown is the one the field opens
+// with: Undo never goes back past it to the empty text the field was made
+// with, while a text that SetText replaces later is still undone.
+TEST_F(ToolkitWin32, UndoNeverGoesBackPastTheTextTheWindowOpensWith) {
+  form->first->SetText("2.54");
+  form->second->SetText("100.00");
+  ShowAndActivate();
+  for (Edit* edit : {form->first, form->second}) {
+    SCOPED_TRACE(form->Name(edit));
+    HWND field = form->Window(edit);
+    const std::string opened = edit == form->first ? "2.54" : "100.00";
+    EXPECT_EQ(SendMessageA(field, EM_CANUNDO, 0, 0), 0);
+    // The control's Undo undoes its last undo again: each is checked alone.
+    SendMessageA(field, WM_CHAR, 0x1A, 0);
+    EXPECT_EQ(edit->Text(), opened) << "Ctrl+Z";
+    SendMessageA(field, WM_UNDO, 0, 0);
+    EXPECT_EQ(edit->Text(), opened) << "WM_UNDO";
+  }
+  form->second->SetText("5.12");
+  SendMessageA(form->Window(form->second), WM_UNDO, 0, 0);
+  EXPECT_EQ(form->second->Text(), "100.00");
 }
 
 // An unfocused field shows the beginning of a text that SetText replaced,
