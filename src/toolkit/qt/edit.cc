@@ -349,22 +349,24 @@ void EditWidget::paintEvent(QPaintEvent* event) {
   // the edges are those on the screen.
   QStyleOptionFrame panel;
   initStyleOption(&panel);
-  const QRect inner = style()
-                          ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
-                          .marginsRemoved(textMargins())
-                          .adjusted(kLineEditTextPadding, 0, -kLineEditTextPadding, 0);
+  // The text is clipped to the contents; it starts and ends within the
+  // padding.
+  const QRect contents = style()
+                             ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+                             .marginsRemoved(textMargins());
+  const QRect inner = contents.adjusted(kLineEditTextPadding, 0, -kLineEditTextPadding, 0);
   const int middle = inner.center().y();
   const bool cut_left = cursorPositionAt(QPoint(inner.left(), middle)) > 0;
   const bool cut_right = cursorPositionAt(QPoint(inner.right(), middle)) < text().size();
   const QString ellipsis(QChar(0x2026));
-  const int width = fontMetrics().horizontalAdvance(ellipsis) + 2;
+  const int width = fontMetrics().horizontalAdvance(ellipsis) + 2 + kLineEditTextPadding;
   QPainter painter(this);
   painter.setFont(font());
   painter.setPen(palette().color(QPalette::Text));
   for (const auto& [cut, left] :
-       {std::pair{cut_left, inner.left()}, std::pair{cut_right, inner.right() + 1 - width}}) {
+       {std::pair{cut_left, contents.left()}, std::pair{cut_right, contents.right() + 1 - width}}) {
     if (!cut) continue;
-    const QRect mark(left, inner.top(), width, inner.height());
+    const QRect mark(left, contents.top(), width, contents.height());
     painter.fillRect(mark, palette().color(QPalette::Base));
     painter.drawText(mark, Qt::AlignCenter, ellipsis);
   }
