@@ -865,6 +865,39 @@ TEST_P(WindowTest, AWideTextIsDrawnSmallerToShowEveryCharacter) {
   EXPECT_EQ(mil->font().pixelSize(), kStored);
 }
 
+// Whether the field shows ink of its text colour above its middle row
+// (where digits reach up, and the dots of an ellipsis do not) in the columns
+// from left to right.
+bool InkAboveTheMiddle(QLineEdit* field, int left, int right) {
+  const QImage drawn = field->grab().toImage();
+  const QRect upper(left, 0, right - left + 1, field->height() / 2);
+  return InkOf(drawn, upper, field->palette().color(QPalette::Text),
+               field->palette().color(QPalette::Base))
+             .first >= 0;
+}
+
+// A text too wide even at the smallest size is cut: an ellipsis covers each
+// edge where the text goes on out of sight, in place of the digits cut
+// there.
+TEST_P(WindowTest, ACutTextShowsAnEllipsisAtTheCutEdge) {
+  QLineEdit* mil = Widget(kMil);
+  const int width = mil->width();
+  // The edges' last 12 columns: wider than a digit at the smallest size.
+  const auto high_at_left = [&] { return InkAboveTheMiddle(mil, 0, 11); };
+  const auto high_at_right = [&] { return InkAboveTheMiddle(mil, width - 12, width - 1); };
+  SetText(kMil, std::string(80, '1'));
+  ASSERT_EQ(mil->cursorPosition(), 0);
+  EXPECT_TRUE(high_at_left());
+  EXPECT_FALSE(high_at_right()) << "no ellipsis where the end is cut";
+  mil->end(false);
+  EXPECT_FALSE(high_at_left()) << "no ellipsis where the start is cut";
+  EXPECT_TRUE(high_at_right());
+  // A text that fits shows its start with the caret at its end.
+  SetText(kMil, std::string(20, '1'));
+  mil->end(false);
+  EXPECT_TRUE(high_at_left());
+}
+
 TEST_P(WindowTest, SetTextWithTheSameTextDoesNothing) {
   QLineEdit* mm = Widget(kMm);
   Type("25");
