@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <functional>
@@ -504,6 +505,56 @@ TEST_F(ToolkitWin32, AWideTextIsDrawnSmallerToShowEveryCharacter) {
   form->first->SetText("2.54");
   EXPECT_EQ(EmHeight(mm), 64);
   EXPECT_TRUE(ShowsWholeText(mm));
+}
+
+// Whether the field shows ink of its text colour in the upper half of its
+// line of text (where digits reach up, and the dots of an ellipsis do not)
+// in the client columns from left to right.
+bool InkInTheUpperHalf(HWND field, COLORREF ink, COLORREF background, int left, int right) {
+  RedrawWindow(field, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RECT line{};
+  SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&line));
+  const auto distance = [](COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+           std::abs(GetBValue(a) - GetBValue(b));
+  };
+  HDC dc = GetDC(field);
+  bool found = false;
+  for (int y = line.top; y < (line.top + line.bottom) / 2 && !found; ++y) {
+    for (int x = left; x <= right && !found; ++x) {
+      const COLORREF pixel = GetPixel(dc, x, y);
+      const int to_ink = distance(pixel, ink);
+      found = to_ink < distance(pixel, background) && to_ink < distance(pixel, RGB(0, 0, 0));
+    }
+  }
+  ReleaseDC(field, dc);
+  return found;
+}
+
+// A text too wide even at the smallest size is cut: an ellipsis covers each
+// edge where the text goes on out of sight, in place of the digits cut
+// there.
+TEST_F(ToolkitWin32, ACutTextShowsAnEllipsisAtTheCutEdge) {
+  const toolkit::Font arial64{"Arial", -64, toolkit::Charset::EastEurope,
+                              toolkit::Color::Rgb(0, 0, 255)};
+  Remake(arial64, 285, 75);
+  ShowAndActivate();
+  HWND mil = form->Window(form->second);
+  RECT client{};
+  GetClientRect(mil, &client);
+  const COLORREF blue = RGB(0, 0, 255), silver = RGB(192, 192, 192);
+  // The edges' last 12 columns: wider than a digit at the smallest size.
+  const auto high_at_left = [&] { return InkInTheUpperHalf(mil, blue, silver, 0, 11); };
+  const auto high_at_right = [&] {
+    return InkInTheUpperHalf(mil, blue, silver, client.right - 12, client.right - 1);
+  };
+  form->second->SetText(std::string(80, '1'));
+  EXPECT_TRUE(high_at_left());
+  EXPECT_FALSE(high_at_right()) << "no ellipsis where the end is cut";
+  SendMessageW(mil, EM_SETSEL, 80, 80);
+  SendMessageW(mil, EM_SCROLLCARET, 0, 0);
+  EXPECT_FALSE(high_at_left()) << "no ellipsis where the start is cut";
+  EXPECT_TRUE(high_at_right());
 }
 
 // Puts text on the clipboard as Unicode text, as other programs do.
