@@ -332,7 +332,7 @@ void EditWidget::UpdateToolTip() {
   const QString tip = QString::fromStdString(ToolTipText(text().toStdString()));
   const QScreen* shown_on = screen();
   const int screen_width =
-      shown_on != nullptr ? shown_on->availableGeometry().width() : tip.size() * 100;
+      shown_on != nullptr ? shown_on->availableGeometry().width() : std::numeric_limits<int>::max();
   const int frame = style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, this);
   const int width = std::max(1, screen_width - 4 * (frame + 1) - 16);
   // As rich text that keeps the breaks and every blank: a text that looks
