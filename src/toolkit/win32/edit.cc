@@ -15,7 +15,6 @@
 // After windows.h:
 #include <commctrl.h>
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
