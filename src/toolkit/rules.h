@@ -29,8 +29,6 @@ std::string ErrorBoxText(std::string_view message);
 // Whether a field's text, text_width pixels wide in the field's font, fits
 // the inner_width pixels between the field's inner margins, with the caret
 // after its last character (one pixel), so that the field does not scroll it.
-// A text that does not fit is partly out of sight, and the field's tooltip
-// shows it whole.
 bool TextFits(int text_width, int inner_width);
 
 // A field draws a text that is wider than the field in a smaller size of its
