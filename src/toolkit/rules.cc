@@ -2,7 +2,9 @@
 // request, and which handler each event of the window runs.
 #include "toolkit/rules.h"
 
+#include <algorithm>
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,44 @@ ScreenRect MovedInside(const ScreenRect& frame, const ScreenRect& work_area) {
   return ScreenRect{MovedInto(frame.Left, frame.Width, work_area.Left, work_area.Width),
                     MovedInto(frame.Top, frame.Height, work_area.Top, work_area.Height),
                     frame.Width, frame.Height};
+}
+
+int SmallestFieldFontSize(int stored_size) { return std::max(1, (stored_size + 1) / 3); }
+
+FieldFontSize FitFieldFont(int stored_size, int inner_width,
+                           const std::function<int(int size)>& width_at) {
+  const auto fits = [&](int size) { return TextFits(width_at(size), inner_width); };
+  if (fits(stored_size)) return {stored_size, false};
+  const int smallest = SmallestFieldFontSize(stored_size);
+  if (smallest >= stored_size || !fits(smallest)) return {std::min(smallest, stored_size), true};
+  // The text fits at fitting and not at too_large: halve the gap between
+  // them, so that a 64-pixel font takes at most six more measurements.
+  int fitting = smallest;
+  int too_large = stored_size;
+  while (too_large - fitting > 1) {
+    const int middle = fitting + (too_large - fitting) / 2;
+    (fits(middle) ? fitting : too_large) = middle;
+  }
+  return {fitting, false};
+}
+
+std::string ToolTipText(std::string_view text) {
+  // A character starts at every byte that is not a continuation byte
+  // (10xxxxxx) of a UTF-8 sequence.
+  const auto starts_character = [](char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  };
+  std::size_t characters = 0;
+  std::size_t cut = text.size();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!starts_character(text[i])) continue;
+    if (characters == kToolTipCharacters) cut = i;
+    ++characters;
+  }
+  if (characters <= kToolTipCharacters) return std::string(text);
+  // U+2026, the ellipsis, in UTF-8.
+  return std::string(text.substr(0, cut)) + "\xE2\x80\xA6 (" + std::to_string(characters) +
+         " characters)";
 }
 
 // ---------------------------------------------------------------------------

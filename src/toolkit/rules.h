@@ -6,8 +6,10 @@
 // handler runs, and when none may, is decided here once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,8 +29,6 @@ std::string ErrorBoxText(std::string_view message);
 // Whether a field's text, text_width pixels wide in the field's font, fits
 // the inner_width pixels between the field's inner margins, with the caret
 // after its last character (one pixel), so that the field does not scroll it.
-// A text that does not fit is partly out of sight, and the field's tooltip
-// shows it whole.
 bool TextFits(int text_width, int inner_width);
 
 // A rectangle on the screen, in pixels.
@@ -45,6 +45,36 @@ struct ScreenRect {
 // edge goes to the work area's, so that the caption and the close button
 // stay in reach.
 ScreenRect MovedInside(const ScreenRect& frame, const ScreenRect& work_area);
+
+// A field draws a text that is wider than the field in a smaller size of its
+// font, as calculator displays do, so that the whole text stays in sight.
+// Sizes are em heights in pixels, the size stored for the field being the
+// one after scaling to the screen.
+//
+// The smallest size the font shrinks to: a third of the stored size, to the
+// nearest pixel, at least 1. A text too wide even there is cut.
+int SmallestFieldFontSize(int stored_size);
+struct FieldFontSize {
+  int size;  // the em height to draw the text in
+  bool cut;  // the text does not fit even at the smallest size
+  constexpr bool operator==(const FieldFontSize&) const = default;
+};
+// The size for a text in a field inner_width pixels wide: the stored size
+// when the text fits there (TextFits), else the largest size down to
+// SmallestFieldFontSize at which it fits, else that smallest size, cut.
+// width_at(size) measures the text in the field's font at size; the width
+// may grow with the size in steps (hinting), but never shrinks as it grows.
+FieldFontSize FitFieldFont(int stored_size, int inner_width,
+                           const std::function<int(int size)>& width_at);
+
+// How many characters a tooltip shows of a longer text.
+inline constexpr std::size_t kToolTipCharacters = 300;
+// A tooltip's text for a field's text in UTF-8: the whole text up to
+// kToolTipCharacters characters (Unicode code points, not bytes); a longer
+// one is cut after that many characters, never inside a character's UTF-8
+// sequence, and followed by "\u2026 (N characters)" with N the whole text's
+// length in characters.
+std::string ToolTipText(std::string_view text);
 
 class WindowRules;
 

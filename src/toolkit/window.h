@@ -107,7 +107,9 @@ struct LabelDescription {
 
 // A single-line entry field: left-aligned, scrolling sideways, a sunken
 // border, no length limit, the platform's editing keys and context menu. It
-// keeps its height whatever its font.
+// keeps its height whatever its font. A text wider than the field is drawn
+// in a smaller size of EditFont, down to a third of it; a text too wide even
+// then is cut, shown by an ellipsis, and the field's tooltip shows it.
 struct FieldDescription {
   Bounds BoundsRect;
   Font EditFont;

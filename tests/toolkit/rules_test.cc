@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 namespace toolkit {
 namespace {
@@ -136,6 +137,110 @@ TEST(MovedInside, TheLeastMoveThatBringsTheFrameWhollyInside) {
               (ScreenRect{row.left, row.top, row.frame.Width, row.frame.Height}))
         << row.name;
   }
+}
+
+TEST(SmallestFieldFontSize, AThirdOfTheStoredSizeToTheNearestPixelAndAtLeastOne) {
+  struct Row {
+    int stored;
+    int smallest;
+  };
+  const Row rows[] = {
+      {64, 21},  // 21.33: the millimetre and mil fields at 96 pixels per inch
+      {80, 27},  // 26.67: the same at 120 pixels per inch
+      {63, 21}, {65, 22}, {3, 1}, {2, 1}, {1, 1},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(SmallestFieldFontSize(row.stored), row.smallest) << row.stored;
+}
+
+// A text of some characters whose width grows in steps with the size, as
+// hinted glyphs do: each character is a whole number of pixels wide.
+struct SteppedText {
+  int characters;
+  int per_mille;  // a character's advance per pixel of size, in thousandths
+  int operator()(int size) const { return characters * ((size * per_mille + 500) / 1000); }
+};
+
+TEST(FitFieldFont, TheStoredSizeForATextThatFitsAndTheLargestFittingSizeBelowIt) {
+  struct Row {
+    const char* name;
+    SteppedText text;
+    int stored, inner_width;
+    FieldFontSize want;
+  };
+  // Arial's digits are 0.556 em wide; the field is 279 pixels wide inside.
+  const Row rows[] = {
+      {"6 digits fit at the stored size", {6, 556}, 64, 279, {64, false}},
+      {"7 digits: 7 * 36 = 252", {7, 556}, 64, 279, {64, false}},
+      {"8 digits: 8 * 36 = 288 does not fit, 8 * 34 = 272 does", {8, 556}, 64, 279, {62, false}},
+      {"12 digits: 12 * 23 = 276 at 42, 12 * 24 at 43", {12, 556}, 64, 279, {42, false}},
+      {"25 digits: 25 * 11 = 275 at 20 is below the smallest size", {25, 556}, 64, 279, {21, true}},
+      {"24 digits: 24 * 12 = 288 at 21 does not fit either", {24, 556}, 64, 279, {21, true}},
+      {"23 digits: 23 * 12 = 276 at 22, 23 * 13 at 23", {23, 556}, 64, 279, {22, false}},
+      {"13 em-wide characters: 13 * 21 = 273, 13 * 22 = 286", {13, 1000}, 64, 279, {21, false}},
+      {"one pixel for the caret: 279 wide does not fit", {9, 1000}, 31, 279, {30, false}},
+      {"an empty text fits", {0, 556}, 64, 279, {64, false}},
+      {"a field with no room", {1, 556}, 64, 0, {21, true}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(FitFieldFont(row.stored, row.inner_width, row.text), row.want) << row.name;
+  }
+}
+
+// Against a scan of every size from the stored one down, for many texts,
+// fields and stored sizes.
+TEST(FitFieldFont, AgreesWithAScanOfEverySize) {
+  for (int stored = 1; stored <= 90; ++stored) {
+    for (const int per_mille : {278, 556, 1000}) {
+      for (int characters = 1; characters <= 40; characters += 3) {
+        for (const int inner_width : {50, 279, 400}) {
+          const SteppedText text{characters, per_mille};
+          FieldFontSize want{SmallestFieldFontSize(stored), true};
+          for (int size = stored; size >= SmallestFieldFontSize(stored); --size) {
+            if (text(size) < inner_width) {
+              want = {size, false};
+              break;
+            }
+          }
+          ASSERT_EQ(FitFieldFont(stored, inner_width, text), want)
+              << "stored " << stored << ", " << characters << " characters of " << per_mille
+              << ", field " << inner_width;
+        }
+      }
+    }
+  }
+}
+
+TEST(ToolTipText, TheWholeTextUpToItsLimitThenTheCutTextAndTheLength) {
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const auto repeat = [](std::string_view piece, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) text += piece;
+    return text;
+  };
+  struct Row {
+    const char* name;
+    std::string text;
+    std::string tip;
+  };
+  const Row rows[] = {
+      {"empty", "", ""},
+      {"a number", "393700787.40", "393700787.40"},
+      {"300 characters are shown whole", repeat("7", 300), repeat("7", 300)},
+      {"301 characters are cut", repeat("7", 301),
+       repeat("7", 300) + ellipsis + " (301 characters)"},
+      {"a pasted page", repeat("7", 100000), repeat("7", 300) + ellipsis + " (100000 characters)"},
+      // Characters, not bytes: 300 two-byte characters are 600 bytes.
+      {"300 two-byte characters", repeat("\xC3\xA9", 300), repeat("\xC3\xA9", 300)},
+      {"301 three-byte characters", repeat("\xE2\x82\xAC", 301),
+       repeat("\xE2\x82\xAC", 300) + ellipsis + " (301 characters)"},
+      // The cut comes after the 300th character, not inside the next one.
+      {"a four-byte character across the limit", repeat("1", 299) + repeat("\xF0\x9D\x9F\x98", 2),
+       repeat("1", 299) + "\xF0\x9D\x9F\x98" + ellipsis + " (301 characters)"},
+      {"a two-byte character at the limit", repeat("1", 300) + "\xC3\xA9",
+       repeat("1", 300) + ellipsis + " (301 characters)"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(ToolTipText(row.text), row.tip) << row.name;
 }
 
 }  // namespace

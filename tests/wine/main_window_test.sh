@@ -15,8 +15,8 @@
 #           small   a screen of 640x480, too small for the stored position
 #           fields  Undo, which stops at the texts the window opens with,
 #                   of a text that a conversion replaced, from the
-#                   keyboard and the context menu; the tooltip of a text
-#                   wider than its field
+#                   keyboard and the context menu; results drawn smaller to
+#                   fit their field; the tooltip of a text cut even then
 #
 # With MMMIL_SCREENSHOT_DIR set, screenshots of the window are left there.
 set -euo pipefail
@@ -72,7 +72,7 @@ expect_fields() {
 }
 
 keys() { xdotool key --delay 60 "$@"; }
-type_text() { xdotool type --delay 80 "$1"; }
+type_text() { xdotool type --delay 80 -- "$1"; }
 
 # Clicks the mouse button into the middle of child N of the window.
 click_child() {
@@ -425,35 +425,57 @@ scenario_fields() {
   expect child0.text "0.001" "Undo in the context menu brings back the millimetres typed"
   expect child1.text ".04" "Undo in the context menu converts them again"
 
-  # 1e20 mm in mils is wider than the field: its tooltip shows it whole.
+  # Results wider than the field at its stored size are drawn smaller: the
+  # field's own positions of the first character and of the end of the text
+  # lie inside its client area. Each result ends in two digits, which are
+  # equally wide: the last one ends as far after its start as the one before
+  # it. None is cut, so there is no tooltip.
+  local value extents first last end width tools
+  for value in 10000 1e7 1e20 -1e21; do
+    keys ctrl+a
+    type_text "$value"
+    expect child0.text "$value" "$value typed"
+    extents=$(probe extents "$title")
+    first=$(sed -n 's/^child1.first=//p' <<<"$extents")
+    last=$(sed -n 's/^child1.last=//p' <<<"$extents")
+    end=$((2 * last - $(sed -n 's/^child1.before_last=//p' <<<"$extents")))
+    width=$(sed -n 's/^child1.client=//p' <<<"$extents")
+    width=${width%,*}
+    check "$value mm: every character of $(state_of child1.text) inside the mil field ($first to $end of $width)" \
+      test "$first" -ge 0 -a "$end" -le "$width"
+    [ "$value" = 1e7 ] && screenshot fit-1e7
+  done
+  tools=$(probe tools "$title")
+  check "no tooltip tool while every text fits ($tools)" test "$tools" = "tools=0"
+
+  # A text too wide even at the smallest size is cut: its tooltip shows it
+  # whole.
   keys ctrl+a
-  type_text "1e20"
-  expect child0.text "1e20" "1e20 typed"
-  local mil tip
-  mil=$(state_of child1.text)
-  hover_child 1
+  local typed=1000000000000000000000000000000000000000000000
+  type_text "$typed"
+  expect child0.text "$typed" "a long number typed"
+  local tip
+  hover_child 0
   tip=$(shown_tip "$MMMIL_WAIT_SECONDS")
-  check "the mil field's tooltip shows its whole text ($mil; tip $tip)" test "$tip" = "$mil"
+  check "the millimetre field's tooltip shows its whole text (tip $tip)" test "$tip" = "$typed"
   # The tooltip takes no keys: typing goes on into the focused field.
   type_text "5"
-  expect child0.text "1e205" "typed while the tooltip is shown"
+  expect child0.text "${typed}5" "typed while the tooltip is shown"
   keys BackSpace
-  expect child0.text "1e20" "Backspace while the tooltip is shown"
-  # The tooltip hides once the pointer has left the mil field. A text that
-  # fits has no tooltip: the mil field is the one tool of the program's
-  # tooltips, so that none can show over the millimetre field.
-  hover_child 0
-  check "the tooltip hides when the pointer leaves the mil field" \
+  expect child0.text "$typed" "Backspace while the tooltip is shown"
+  # The tooltip hides once the pointer has left the millimetre field. A text
+  # that fits has no tooltip: the millimetre field is the one tool of the
+  # program's tooltips, so that none can show over the mil field.
+  hover_child 1
+  check "the tooltip hides when the pointer leaves the millimetre field" \
     probe notip "$title" "$MMMIL_WAIT_SECONDS"
-  local tools
   tools=$(probe tools "$title")
-  check "the mil field is the only tooltip tool while 1e20 fits its field ($tools)" \
-    test "$tools" = "tools=1"
+  check "the millimetre field is the only tooltip tool ($tools)" test "$tools" = "tools=1"
   # Tab and Shift+Tab move the focus out of a field with a tooltip too.
   keys Tab
-  expect focus 1 "Tab into the mil field"
+  expect focus 1 "Tab out of the millimetre field, which has a tooltip"
   keys Tab
-  expect focus 0 "Tab out of the mil field, which has a tooltip"
+  expect focus 0 "Tab into the millimetre field"
   screenshot fields
 
   keys Escape

@@ -29,6 +29,10 @@
 //                                         prints "listening", then the field
 //                                         of the first one heard and the
 //                                         description MSAA gives it
+//   window_probe extents TITLE            where each field's text lies: the
+//                                         left edges of its first and of its
+//                                         last two characters, and its client
+//                                         area
 //   window_probe lineheight FACE HEIGHT CHARSET   the line height of a font here
 //   window_probe resources EXE            EXE's main icon and version resources
 //   window_probe run SHOW EXE             run EXE with a show request; its exit code
@@ -440,6 +444,35 @@ int Tip(const char* title, double seconds, bool shown) {
   return (tips.shown != nullptr) == shown ? 0 : 1;
 }
 
+// The control's own positions (EM_POSFROMCHAR, which answers in its result
+// across processes) of the first character and of the last two; and the
+// client area, inside the border. Wine gives no position for the end of the
+// text, after the last character.
+int Extents(const char* title) {
+  HWND window = FindTopLevel(title, false);
+  if (!window) return 2;
+  const std::vector<HWND> children = ChildrenOf(window);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    HWND child = children[i];
+    if (_stricmp(ClassOf(child).c_str(), "Edit") != 0) continue;
+    const std::string key = "child" + std::to_string(i);
+    // The control answers for itself: the text length that Wine keeps for
+    // a window of another process stays 0.
+    const int length = static_cast<int>(SendMessageW(child, WM_GETTEXTLENGTH, 0, 0));
+    const auto x_of = [&](int character) {
+      return static_cast<short>(LOWORD(SendMessageW(child, EM_POSFROMCHAR, character, 0)));
+    };
+    RECT client;
+    GetClientRect(child, &client);
+    std::printf("%s.length=%d\n", key.c_str(), length);
+    std::printf("%s.first=%d\n", key.c_str(), x_of(0));
+    std::printf("%s.before_last=%d\n", key.c_str(), x_of(length - 2));
+    std::printf("%s.last=%d\n", key.c_str(), x_of(length - 1));
+    std::printf("%s.client=%ld,%ld\n", key.c_str(), client.right, client.bottom);
+  }
+  return 0;
+}
+
 int Tools(const char* title) {
   Tips tips{};
   if (!TipsOf(title, tips)) return 2;
@@ -643,6 +676,7 @@ int main(int argc, char** argv) {
   if (command == "hear") return Hear(argv[2], seconds);
   if (command == "notip") return Tip(argv[2], seconds, false);
   if (command == "tools") return Tools(argv[2]);
+  if (command == "extents") return Extents(argv[2]);
   if (command == "lineheight" && argc == 5) {
     return LineHeight(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
   }

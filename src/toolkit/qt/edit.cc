@@ -1,7 +1,9 @@
 // A field on Qt 6: a QLineEdit with the toolkit's rules for setting the text,
-// entering the field, the route of a keystroke, pasting, and the tooltip that
-// shows the whole text while it is wider than the field, so that a result
-// whose end is out of sight (an exponent, say) cannot be misread.
+// entering the field, the route of a keystroke and pasting. A text wider
+// than the field is drawn in a smaller size of the field's font, so that a
+// result whose end would be out of sight cannot be misread; a text too wide
+// even at the smallest size is cut, which an ellipsis at the cut edge shows,
+// and the tooltip shows it.
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -12,11 +14,14 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QTextDocument>
+#include <QToolTip>
 #include <limits>
 
 #include "toolkit/qt/qt_backend.h"
@@ -39,18 +44,39 @@ QString FirstLine(const QString& text) {
 // text on either side.
 constexpr int kLineEditTextPadding = 2;
 
+// The text with line breaks, so that no line is wider than width pixels in
+// metrics: after the last blank that keeps a line narrow enough, else
+// between two characters. A tooltip label breaks lines only at blanks, and a
+// long number has none.
+QString WrappedToWidth(const QString& text, const QFontMetrics& metrics, int width) {
+  QString wrapped;
+  QString line;
+  for (const char32_t character : text.toUcs4()) {
+    const QString next = QString::fromUcs4(&character, 1);
+    if (!line.isEmpty() && metrics.horizontalAdvance(line + next) > width) {
+      const qsizetype blank = line.lastIndexOf(u' ');
+      const qsizetype cut = blank > 0 ? blank + 1 : line.size();
+      wrapped += line.left(cut) + u'\n';
+      line = line.mid(cut);
+    }
+    line += next;
+  }
+  return wrapped + line;
+}
+
 }  // namespace
 
 EditWidget::EditWidget(WindowRules& rules, int field, QWidget* parent)
-    : QLineEdit(parent), rules_(rules), field_(field) {
+    : QLineEdit(parent), rules_(rules), field_(field), stored_font_(font()), fitted_(font()) {
   // QLineEdit cuts every text at 32767 characters unless told otherwise.
   setMaxLength(std::numeric_limits<int>::max());
   setFocusPolicy(Qt::StrongFocus);
   setContextMenuPolicy(Qt::DefaultContextMenu);
-  // The tooltip follows every text before Changed runs; a replacement by
-  // SetText reports its change itself, once the caret is at the start.
+  // The size of the font and the tooltip follow every text before Changed
+  // runs; a replacement by SetText reports its change itself, once the caret
+  // is at the start.
   connect(this, &QLineEdit::textChanged, this, [this] {
-    UpdateToolTip();
+    Fit();
     if (!replacing_) rules_.Changed(field_);
   });
 }
@@ -271,26 +297,99 @@ int EditWidget::InnerWidth() const {
   return contents.width() - 2 * kLineEditTextPadding;
 }
 
-void EditWidget::UpdateToolTip() {
+void EditWidget::Fit() {
   const QString shown = text();
-  if (TextFits(fontMetrics().horizontalAdvance(shown), InnerWidth())) {
+  const int inner_width = InnerWidth();
+  const int stored_size = stored_font_.pixelSize();
+  FieldFontSize fitted{stored_size, false};
+  if (stored_size > 0) {
+    QFont sized = stored_font_;
+    fitted = FitFieldFont(stored_size, inner_width, [&](int size) {
+      sized.setPixelSize(size);
+      return QFontMetrics(sized).horizontalAdvance(shown);
+    });
+  } else {
+    // A font in points keeps its size.
+    fitted.cut = !TextFits(QFontMetrics(stored_font_).horizontalAdvance(shown), inner_width);
+  }
+  if (stored_size > 0 && font().pixelSize() != fitted.size) {
+    fitted_ = stored_font_;
+    fitted_.setPixelSize(fitted.size);
+    // QLineEdit keeps the caret and the selection through a change of its
+    // font; its height stays, and the text stays centred in it.
+    fitting_ = true;
+    setFont(fitted_);
+    fitting_ = false;
+  }
+  if (cut_ != fitted.cut) update();
+  cut_ = fitted.cut;
+  UpdateToolTip();
+}
+
+void EditWidget::UpdateToolTip() {
+  if (!cut_) {
     setToolTip(QString());
     return;
   }
-  // A text that looks like markup ("<b>1</b>") is still shown as typed.
-  setToolTip(Qt::mightBeRichText(shown) ? Qt::convertFromPlainText(shown, Qt::WhiteSpaceNoWrap)
-                                        : shown);
+  // A tooltip label is as wide as its longest line: the lines are broken to
+  // fit the screen, less the label's frame and margins on either side.
+  const QString tip = QString::fromStdString(ToolTipText(text().toStdString()));
+  const QScreen* shown_on = screen();
+  const int screen_width =
+      shown_on != nullptr ? shown_on->availableGeometry().width() : std::numeric_limits<int>::max();
+  const int frame = style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, this);
+  const int width = std::max(1, screen_width - 4 * (frame + 1) - 16);
+  // As rich text that keeps the breaks and every blank: a text that looks
+  // like markup ("<b>1</b>") is still shown as typed.
+  setToolTip(Qt::convertFromPlainText(WrappedToWidth(tip, QFontMetrics(QToolTip::font()), width),
+                                      Qt::WhiteSpaceNoWrap));
+}
+
+void EditWidget::paintEvent(QPaintEvent* event) {
+  QLineEdit::paintEvent(event);
+  if (!cut_) return;
+  // An ellipsis over each edge where the text goes on out of sight. The
+  // painting above has scrolled the text to the caret, so the positions at
+  // the edges are those on the screen.
+  QStyleOptionFrame panel;
+  initStyleOption(&panel);
+  // The text is clipped to the contents; it starts and ends within the
+  // padding.
+  const QRect contents = style()
+                             ->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+                             .marginsRemoved(textMargins());
+  const QRect inner = contents.adjusted(kLineEditTextPadding, 0, -kLineEditTextPadding, 0);
+  const int middle = inner.center().y();
+  const bool cut_left = cursorPositionAt(QPoint(inner.left(), middle)) > 0;
+  const bool cut_right = cursorPositionAt(QPoint(inner.right(), middle)) < text().size();
+  const QString ellipsis(QChar(0x2026));
+  const int width = fontMetrics().horizontalAdvance(ellipsis) + 2 + kLineEditTextPadding;
+  QPainter painter(this);
+  painter.setFont(font());
+  painter.setPen(palette().color(QPalette::Text));
+  for (const auto& [cut, left] :
+       {std::pair{cut_left, contents.left()}, std::pair{cut_right, contents.right() + 1 - width}}) {
+    if (!cut) continue;
+    const QRect mark(left, contents.top(), width, contents.height());
+    painter.fillRect(mark, palette().color(QPalette::Base));
+    painter.drawText(mark, Qt::AlignCenter, ellipsis);
+  }
 }
 
 void EditWidget::resizeEvent(QResizeEvent* event) {
   QLineEdit::resizeEvent(event);
-  UpdateToolTip();
+  Fit();
 }
 
 void EditWidget::changeEvent(QEvent* event) {
   QLineEdit::changeEvent(event);
-  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-    UpdateToolTip();
+  if (event->type() == QEvent::FontChange && !fitting_ && font() != fitted_) {
+    // A font given from outside is the stored font from now on.
+    stored_font_ = font();
+    fitted_ = font();
+    Fit();
+  } else if (event->type() == QEvent::StyleChange) {
+    Fit();
   }
 }
 

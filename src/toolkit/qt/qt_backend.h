@@ -84,11 +84,16 @@ class EditWidget : public QLineEdit {
   void dropEvent(QDropEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // The width in pixels that the text has inside the frame and the margins.
   int InnerWidth() const;
-  // The tooltip shows the whole text while it does not fit.
+  // Draws the text in the largest size of the stored font, down to the
+  // smallest size (FitFieldFont), at which it fits the field; caret and
+  // selection stay. Then the tooltip follows.
+  void Fit();
+  // The tooltip shows the text (ToolTipText) while it is cut.
   void UpdateToolTip();
   // QLineEdit's own handling of a key, except that a paste goes through
   // Paste.
@@ -103,6 +108,12 @@ class EditWidget : public QLineEdit {
   WindowRules& rules_;
   const int field_;
   bool replacing_ = false;
+  // The font given to the field (setFont), in its stored size; fitted_ is
+  // the size of it that Fit last gave the field.
+  QFont stored_font_;
+  QFont fitted_;
+  bool fitting_ = false;  // inside Fit's change of the font
+  bool cut_ = false;      // the text does not fit even at the smallest size
 };
 
 QtApplication& App();

@@ -1,7 +1,10 @@
 // A field on Win32: the system's single-line "EDIT" control, subclassed so
 // that its messages reach the toolkit's event rules: the key-down before the
 // field, KeyPress on every character, and the entry when the window's
-// focused field changes.
+// focused field changes. A text wider than the field is drawn in a smaller
+// size of the field's font, so that a result whose end would be out of sight
+// cannot be misread; a text too wide even at the smallest size is cut, which
+// an ellipsis at the cut edge shows, and the tooltip shows it.
 //
 // The control is a Unicode window, so that it keeps what was typed or pasted
 // as it was; its text is read into the system code page without mapping any
@@ -54,16 +57,43 @@ std::wstring Widen(std::string_view text) {
 // The field's text in the system code page (see Narrow).
 std::string FieldText(HWND window) { return Narrow(WideText(window)); }
 
-// The width of text in font, in pixels.
-int TextWidth(HWND window, HGDIOBJ font, std::wstring_view text) {
-  HDC dc = GetDC(window);
-  if (dc == nullptr) return 0;
+// The width of text in font on the field's device context, in pixels.
+int TextWidth(HDC dc, HGDIOBJ font, std::wstring_view text) {
   const HGDIOBJ previous = SelectObject(dc, font);
   SIZE extent{};
   GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent);
   SelectObject(dc, previous);
-  ReleaseDC(window, dc);
   return extent.cx;
+}
+
+std::string Utf8Of(std::wstring_view wide) {
+  if (wide.empty()) return std::string();
+  const int wide_size = static_cast<int>(wide.size());
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
+  std::string text(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, text.data(), size, nullptr, nullptr);
+  return text;
+}
+
+std::wstring WideOfUtf8(std::string_view text) {
+  if (text.empty()) return std::wstring();
+  const int text_size = static_cast<int>(text.size());
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), text_size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), text_size, wide.data(), size);
+  return wide;
+}
+
+// The width of the work area (the screen less the task bar) that holds the
+// window.
+int WorkAreaWidth(HWND window) {
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    return static_cast<int>(monitor.rcWork.right - monitor.rcWork.left);
+  }
+  return GetSystemMetrics(SM_CXSCREEN);
 }
 
 // The field as the tool of its tooltip control. The size of the Windows 2000
@@ -158,9 +188,16 @@ LRESULT FieldMessage(Field& impl, HWND window, UINT message, WPARAM wparam, LPAR
     }
     case WM_SETFONT:
     case WM_SIZE: {
-      // The inner width or the text's width changes with them.
+      // The inner width or the text's width changes with them. A font given
+      // from outside is replaced by the field's own in the size that fits.
       const LRESULT result = base(wparam);
-      impl.UpdateToolTip();
+      if (message == WM_SETFONT && !impl.fitting) impl.size = 0;
+      impl.Fit();
+      return result;
+    }
+    case WM_PAINT: {
+      const LRESULT result = base(wparam);
+      if (impl.cut) impl.MarkCut();
       return result;
     }
     default:
@@ -196,7 +233,7 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 }
 
 void Field::Changed() {
-  UpdateToolTip();
+  Fit();
   if (!replacing) rules->Changed(index);
 }
 
@@ -217,30 +254,118 @@ void Field::ReplaceText(std::string_view text) {
   rules->Changed(index);
 }
 
-void Field::UpdateToolTip() {
-  if (window == nullptr) return;
-  std::wstring text = WideText(window);
+HFONT Field::FontOfSize(int em_height) {
+  if (em_height == -description.EditFont.Height) return static_cast<HFONT>(font.Get());
+  auto [entry, made] = smaller_fonts.try_emplace(em_height);
+  if (made) {
+    Font sized = description.EditFont;
+    sized.Height = -em_height;
+    entry->second.Reset(CreateFontFor(sized));
+  }
+  return static_cast<HFONT>(entry->second.Get());
+}
+
+void Field::Fit() {
+  if (window == nullptr || fitting) return;
+  const std::wstring text = WideText(window);
   RECT inner{};
   SendMessageW(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&inner));
-  // The font that the control draws with now.
-  const auto drawn = reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0));
-  const bool fits = TextFits(TextWidth(window, drawn != nullptr ? drawn : font.Get(), text),
-                             static_cast<int>(inner.right - inner.left));
-  TOOLINFOW tool = ToolOf(window, text.data());
-  if (fits) {
+  const int inner_width = static_cast<int>(inner.right - inner.left);
+  // The stored font asks for an em height; one that asks for a cell height
+  // keeps its size.
+  const int stored_size = -description.EditFont.Height;
+  FieldFontSize fitted{stored_size, false};
+  HDC dc = GetDC(window);
+  if (dc == nullptr) return;
+  if (stored_size > 0) {
+    fitted = FitFieldFont(stored_size, inner_width, [&](int em_height) {
+      return TextWidth(dc, FontOfSize(em_height), text);
+    });
+  } else {
+    fitted.cut = !TextFits(TextWidth(dc, font.Get(), text), inner_width);
+  }
+  ReleaseDC(window, dc);
+  if (stored_size > 0 && fitted.size != size) {
+    fitting = true;
+    DWORD start = 0, end = 0;
+    SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontOfSize(fitted.size)), TRUE);
+    // The control takes the margins of a new font: none, as it was made.
+    SendMessageW(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+    // The control keeps its sideways scroll, in characters, through a
+    // change of font: a text that now fits goes back to its start, then the
+    // caret and the selection are put back where they were.
+    if (!fitted.cut) {
+      SendMessageW(window, EM_SETSEL, 0, 0);
+      SendMessageW(window, EM_SCROLLCARET, 0, 0);
+    }
+    SendMessageW(window, EM_SETSEL, start, end);
+    SendMessageW(window, EM_SCROLLCARET, 0, 0);
+    size = fitted.size;
+    fitting = false;
+  }
+  if (cut != fitted.cut) InvalidateRect(window, nullptr, TRUE);
+  cut = fitted.cut;
+  UpdateToolTip();
+}
+
+void Field::UpdateToolTip() {
+  if (window == nullptr) return;
+  std::wstring tip = cut ? WideOfUtf8(ToolTipText(Utf8Of(WideText(window)))) : std::wstring();
+  TOOLINFOW tool = ToolOf(window, tip.data());
+  if (!cut) {
     if (tool_added) SendMessageW(tooltip, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&tool));
     tool_added = false;
     return;
   }
-  // The tooltip control is made when a text first does not fit: most fields
-  // never need one, and the window opens without it.
+  // The tooltip control is made when a text is first cut: most fields never
+  // need one, and the window opens without it.
   if (tooltip == nullptr) tooltip = CreateToolTip(GetParent(window));
   if (tooltip == nullptr) return;
+  // A width makes the tooltip break its lines, between words and inside a
+  // word too long for a line: none is wider than the screen.
+  SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, WorkAreaWidth(window));
   if (tool_added) {
     SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   } else {
     tool_added = SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != FALSE;
   }
+}
+
+void Field::MarkCut() {
+  const std::wstring text = WideText(window);
+  if (text.empty()) return;
+  RECT inner{};
+  SendMessageW(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&inner));
+  const auto x_of = [&](std::size_t character) {
+    return static_cast<short>(
+        LOWORD(SendMessageW(window, EM_POSFROMCHAR, static_cast<WPARAM>(character), 0)));
+  };
+  HDC dc = GetDC(window);
+  if (dc == nullptr) return;
+  const HGDIOBJ previous = SelectObject(dc, FontOfSize(size));
+  SIZE last{};
+  GetTextExtentPoint32W(dc, &text.back(), 1, &last);
+  const bool cut_left = x_of(0) < inner.left;
+  const bool cut_right = x_of(text.size() - 1) + last.cx > inner.right;
+  const wchar_t ellipsis = 0x2026;
+  SIZE mark_size{};
+  GetTextExtentPoint32W(dc, &ellipsis, 1, &mark_size);
+  const LONG width = mark_size.cx + 2;
+  SetTextColor(dc, ToColorRef(description.EditFont.FontColor));
+  SetBkMode(dc, TRANSPARENT);
+  HideCaret(window);
+  for (const auto& [edge_cut, left] :
+       {std::pair{cut_left, inner.left}, std::pair{cut_right, inner.right - width}}) {
+    if (!edge_cut) continue;
+    RECT mark{left, inner.top, left + width, inner.bottom};
+    FillRect(dc, &mark, background);
+    DrawTextW(dc, &ellipsis, 1, &mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  }
+  ShowCaret(window);
+  SelectObject(dc, previous);
+  ReleaseDC(window, dc);
 }
 
 void Field::CreateWindowIn(HWND parent) {
@@ -253,6 +378,7 @@ void Field::CreateWindowIn(HWND parent) {
                       b.Width, b.Height, parent, nullptr, Instance(), nullptr);
   if (created == nullptr) return;
   SendMessageA(created, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+  size = -description.EditFont.Height;
   // Without inner margins the text starts at the border.
   SendMessageA(created, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
   // No length limit: by default the control stops typing and pasting at
@@ -262,7 +388,7 @@ void Field::CreateWindowIn(HWND parent) {
   base_proc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc)));
   window = created;
-  UpdateToolTip();
+  Fit();
 }
 
 std::string Field::Text() const {

@@ -15,8 +15,9 @@ HWND WindowOf(const Application& application);
 HWND WindowOf(const Window& window);
 // Null before the window is first shown.
 HWND FieldWindow(const Window& window, int field);
-// The tooltip control of the field's window (null until its text first does
-// not fit); the field is its tool only while its text does not fit.
+// The tooltip control of the field's window (null until its text is first
+// cut); the field is its tool only while its text is cut, too wide for the
+// field even at the smallest size of its font.
 HWND ToolTipOf(const Window& window, int field);
 // Shows the window and activates it, as Run does at the start.
 void Show(Window& window);

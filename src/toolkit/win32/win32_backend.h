@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -80,7 +81,13 @@ struct Field {
   std::string text;  // the text while the field has no window
   HWND window = nullptr;
   WNDPROC base_proc = nullptr;
-  GdiObject font;
+  GdiObject font;  // in the stored size
+  // The field's font in the smaller sizes that a text has been drawn in, by
+  // em height; made when first needed and kept for the next text.
+  std::map<int, GdiObject> smaller_fonts;
+  int size = 0;          // the em height the control draws in now
+  bool cut = false;      // the text does not fit even at the smallest size
+  bool fitting = false;  // inside Fit's change of the control's font
   HBRUSH background = nullptr;
   GdiObject owned_background;
   bool left_press = false;  // inside the field's own handling of a left button press
@@ -101,9 +108,18 @@ struct Field {
   // Replaces the window's text as one edit that the control's Undo takes
   // back, and reports the change once the caret is at the start.
   void ReplaceText(std::string_view text);
-  // Gives the field its tooltip, or takes it away, after a change of its
-  // text, font or size.
+  // Draws the text in the largest size of the stored font, down to the
+  // smallest size (FitFieldFont), at which it fits the field, after a change
+  // of its text, font or size; caret and selection stay. Then the tooltip
+  // follows.
+  void Fit();
+  // The field's font at an em height.
+  HFONT FontOfSize(int em_height);
+  // Gives the field its tooltip while its text is cut, or takes it away.
   void UpdateToolTip();
+  // Draws an ellipsis over each edge of the control where a cut text goes
+  // on out of sight.
+  void MarkCut();
 };
 
 // A label: a static text window, made just before the field it names, so

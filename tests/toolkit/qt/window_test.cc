@@ -28,10 +28,14 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 #include <algorithm>
 #include <clocale>
@@ -649,56 +653,62 @@ TEST_P(WindowTest, APasteOrADropTakesTheTextUpToItsFirstLineBreakOrNul) {
   }
 }
 
-// While a field's text is wider than the field, part of it is out of sight:
-// the field's tooltip shows the whole text. While it fits there is none. The
-// tooltip follows every change of the text, whether typed or set by a
-// conversion, and of the field's font and size.
-TEST_P(WindowTest, ATooltipShowsAWholeTextThatIsWiderThanTheField) {
+// A tooltip's text as plain text, its line breaks taken out.
+std::string ToolTipShown(const QWidget* widget) {
+  const QString tip = widget->toolTip();
+  QString plain =
+      Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip;
+  plain.remove(u'\n').remove(QChar::LineSeparator).remove(QChar::ParagraphSeparator);
+  return plain.toStdString();
+}
+
+// While a field's text is too wide for the field even in the smallest size of
+// its font, part of it is out of sight: the field's tooltip shows the whole
+// text. While it fits there is none. The tooltip follows every change of the
+// text, whether typed or set by a conversion, and of the field's font and
+// size.
+TEST_P(WindowTest, ATooltipShowsAWholeTextThatIsCutEvenAtTheSmallestSize) {
   QLineEdit* mm = Widget(kMm);
   QLineEdit* mil = Widget(kMil);
-  // What a tooltip shows, as plain text.
-  const auto shown = [](QLineEdit* widget) {
-    const QString tip = widget->toolTip();
-    return (Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip)
-        .toStdString();
-  };
-  // Texts wider than the whole field, and narrower than it by far more than
-  // its frame and margins.
+  const auto shown = [](QLineEdit* widget) { return ToolTipShown(widget); };
+  // Texts wider than the whole field in a third of the stored size.
   const auto wider = [](QLineEdit* widget) {
-    return widget->fontMetrics().horizontalAdvance(widget->text()) > widget->width();
+    QFont third = widget->font();
+    third.setPixelSize(64 / 3);
+    return QFontMetrics(third).horizontalAdvance(widget->text()) > widget->width();
   };
-  const auto narrower = [](QLineEdit* widget) {
-    return widget->fontMetrics().horizontalAdvance(widget->text()) + 20 < widget->width();
-  };
-  ASSERT_TRUE(narrower(mm) && narrower(mil));
   EXPECT_EQ(shown(mm), "");
   EXPECT_EQ(shown(mil), "");
 
-  // 1e20 mm in mils: the conversion's text has its exponent out of sight.
-  Type("1e20");
+  // A long text set by a conversion (no result of the converter is so long).
+  const std::string set(60, '3');
+  SetText(kMil, set);
   ASSERT_TRUE(wider(mil)) << Text(kMil);
-  EXPECT_EQ(shown(mil), Text(kMil));
+  EXPECT_EQ(shown(mil), set);
   EXPECT_EQ(shown(mm), "");
-  for (int i = 0; i < 3; ++i) Press(Key{Qt::Key_Backspace});
-  ASSERT_EQ(Text(kMm), "1");
-  ASSERT_TRUE(narrower(mil)) << Text(kMil);
+  SetText(kMil, "3");
   EXPECT_EQ(shown(mil), "");
 
   // Typed by the user, then deleted again.
-  Type("234567890123");
+  std::string typed(50, '7');
+  typed[0] = '1';
+  SetText(kMm, "1");
+  mm->end(false);
+  Type(typed.substr(1));
   ASSERT_TRUE(wider(mm));
-  EXPECT_EQ(shown(mm), "1234567890123");
-  for (int i = 0; i < 7; ++i) Press(Key{Qt::Key_Backspace});
-  ASSERT_TRUE(narrower(mm));
+  EXPECT_EQ(shown(mm), typed);
+  for (int i = 0; i < 40; ++i) Press(Key{Qt::Key_Backspace});
   EXPECT_EQ(shown(mm), "");
 
   // Markup is shown as it was typed.
-  const std::string markup = "<b>" + std::string(30, '9') + "</b>";
+  const std::string markup = "<b>" + std::string(60, '9') + "</b>";
   SetText(kMil, markup);
   EXPECT_EQ(shown(mil), markup);
 
-  // A smaller font or a wider field makes a text fit; back, it does not.
-  const QFont font = mil->font();
+  // A smaller font given to the field, or a wider field, makes a text fit;
+  // back, it does not.
+  QFont font = mil->font();
+  font.setPixelSize(64);
   QFont small = font;
   small.setPixelSize(4);
   mil->setFont(small);
@@ -710,6 +720,193 @@ TEST_P(WindowTest, ATooltipShowsAWholeTextThatIsWiderThanTheField) {
   EXPECT_EQ(shown(mil), "");
   mil->setGeometry(geometry);
   EXPECT_EQ(shown(mil), markup);
+}
+
+// A tooltip shows a long text cut after a few hundred characters, with the
+// whole length, in lines no wider than the screen: a pasted page of digits
+// has no blank to break its lines at.
+TEST_P(WindowTest, ATooltipOfALongTextIsCutAndFitsTheScreen) {
+  QLineEdit* mm = Widget(kMm);
+  Paste(QString(100000, u'7'));
+  ASSERT_EQ(Text(kMm).size(), 100000u);
+  std::string cut(300, '7');
+  cut += "\xE2\x80\xA6 (100000 characters)";
+  EXPECT_EQ(ToolTipShown(mm), cut);
+
+  // The tooltip as it is shown.
+  const QRect screen = mm->screen()->availableGeometry();
+  QToolTip::showText(mm->mapToGlobal(QPoint(5, 5)), mm->toolTip(), mm);
+  QWidget* label = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (widget->inherits("QTipLabel") && widget->isVisible()) label = widget;
+  }
+  ASSERT_NE(label, nullptr);
+  EXPECT_LE(label->width(), screen.width());
+  EXPECT_GT(label->height(), 2 * QFontMetrics(QToolTip::font()).height()) << "not wrapped";
+  QToolTip::hideText();
+}
+
+// The columns of an image from the first to the last that hold a pixel of
+// the ink colour or a blend of it with the background: nearer to the ink than
+// to the background and to black (a field's frame).
+struct InkColumns {
+  int first = -1;
+  int last = -1;
+  int Width() const { return last - first; }
+};
+InkColumns InkOf(const QImage& image, const QRect& area, const QColor& ink,
+                 const QColor& background) {
+  const auto distance = [](const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+           std::abs(a.blue() - b.blue());
+  };
+  InkColumns columns;
+  for (int x = area.left(); x <= area.right(); ++x) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      const QColor pixel = image.pixelColor(x, y);
+      const int to_ink = distance(pixel, ink);
+      if (to_ink < distance(pixel, background) && to_ink < distance(pixel, Qt::black)) {
+        if (columns.first < 0) columns.first = x;
+        columns.last = x;
+        break;
+      }
+    }
+  }
+  return columns;
+}
+
+// Whether the field shows its whole text: its ink on the screen spans as
+// many columns as the text drawn alone in the field's font and colours, and
+// stays inside the field.
+testing::AssertionResult ShowsWholeText(QLineEdit* field) {
+  const QColor ink = field->palette().color(QPalette::Text);
+  const QColor background = field->palette().color(QPalette::Base);
+  const QImage drawn = field->grab().toImage();
+  const InkColumns shown = InkOf(drawn, drawn.rect(), ink, background);
+  const QFontMetrics metrics(field->font());
+  QImage alone(metrics.horizontalAdvance(field->text()) + 40, metrics.height() + 4,
+               QImage::Format_ARGB32);
+  alone.fill(background);
+  {
+    QPainter painter(&alone);
+    painter.setFont(field->font());
+    painter.setPen(ink);
+    painter.drawText(QPoint(20, metrics.ascent() + 2), field->text());
+  }
+  const InkColumns whole = InkOf(alone, alone.rect(), ink, background);
+  // The caret, one pixel wide, may follow the text.
+  if (shown.first > 0 && shown.last < field->width() - 1 && shown.Width() >= whole.Width() &&
+      shown.Width() <= whole.Width() + 3) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure()
+         << field->text().toStdString() << " in " << field->font().pixelSize()
+         << " pixels: ink from " << shown.first << " to " << shown.last << " in a field "
+         << field->width() << " wide, alone " << whole.Width() << " wide";
+}
+
+// A text wider than the field is drawn in a smaller size of the field's font,
+// just small enough to show every character; a text that fits again goes
+// back to the stored size. The caret and the selection stay where they were.
+TEST_P(WindowTest, AWideTextIsDrawnSmallerToShowEveryCharacter) {
+  QLineEdit* mm = Widget(kMm);
+  QLineEdit* mil = Widget(kMil);
+  constexpr int kStored = 64;
+  EXPECT_EQ(mm->font().pixelSize(), kStored);
+  EXPECT_EQ(mil->font().pixelSize(), kStored);
+  EXPECT_TRUE(ShowsWholeText(mil));
+  mm->deselect();
+  EXPECT_TRUE(ShowsWholeText(mm));
+
+  struct Row {
+    const char* mm;
+    const char* mil;
+  };
+  const Row rows[] = {
+      {"10000", "393700.79"},
+      {"1e7", "393700787.40"},
+      {"1e20", "3.93700787401575E21"},
+      {"-1e21", "-3.93700787401575E22"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.mm);
+    mm->selectAll();
+    Type(row.mm);
+    ASSERT_EQ(Text(kMil), S(row.mil));
+    EXPECT_LT(mil->font().pixelSize(), kStored);
+    EXPECT_TRUE(ShowsWholeText(mil));
+    EXPECT_EQ(ToolTipShown(mil), "");
+    // Just small enough: one pixel more would not fit.
+    QFont larger = mil->font();
+    larger.setPixelSize(larger.pixelSize() + 1);
+    EXPECT_GT(QFontMetrics(larger).horizontalAdvance(mil->text()) + 1,
+              mil->width() - 2 * mil->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) - 4);
+    // The label keeps its font; the field its height.
+    EXPECT_EQ(toolkit::testing::LabelWidget(form->window(), kMil)->font().pixelSize(), 32);
+    EXPECT_EQ(mil->height(), 75);
+  }
+
+  // The field being typed in, with its caret after the last character.
+  mm->selectAll();
+  Type("1234567890123");
+  EXPECT_LT(mm->font().pixelSize(), kStored);
+  EXPECT_EQ(mm->cursorPosition(), 13);
+  EXPECT_TRUE(ShowsWholeText(mm));
+  // A digit typed in the middle: the caret stays after it.
+  mm->setCursorPosition(2);
+  const int before = mm->font().pixelSize();
+  Type("4");
+  EXPECT_LT(mm->font().pixelSize(), before);
+  EXPECT_EQ(mm->cursorPosition(), 3);
+  // A narrower field: the selection stays.
+  mm->setSelection(4, 3);
+  const QRect geometry = mm->geometry();
+  mm->setGeometry(geometry.adjusted(0, 0, -60, 0));
+  EXPECT_LT(mm->font().pixelSize(), before);
+  EXPECT_EQ(mm->selectionStart(), 4);
+  EXPECT_EQ(mm->selectedText(), "456");
+  EXPECT_TRUE(ShowsWholeText(mm));
+  mm->setGeometry(geometry);
+
+  // The seed's texts again: the stored size.
+  mm->selectAll();
+  Type(S("2.54"));
+  EXPECT_EQ(Text(kMil), S("100.00"));
+  EXPECT_EQ(mm->font().pixelSize(), kStored);
+  EXPECT_EQ(mil->font().pixelSize(), kStored);
+}
+
+// Whether the field shows ink of its text colour above its middle row
+// (where digits reach up, and the dots of an ellipsis do not) in the columns
+// from left to right.
+bool InkAboveTheMiddle(QLineEdit* field, int left, int right) {
+  const QImage drawn = field->grab().toImage();
+  const QRect upper(left, 0, right - left + 1, field->height() / 2);
+  return InkOf(drawn, upper, field->palette().color(QPalette::Text),
+               field->palette().color(QPalette::Base))
+             .first >= 0;
+}
+
+// A text too wide even at the smallest size is cut: an ellipsis covers each
+// edge where the text goes on out of sight, in place of the digits cut
+// there.
+TEST_P(WindowTest, ACutTextShowsAnEllipsisAtTheCutEdge) {
+  QLineEdit* mil = Widget(kMil);
+  const int width = mil->width();
+  // The edges' last 12 columns: wider than a digit at the smallest size.
+  const auto high_at_left = [&] { return InkAboveTheMiddle(mil, 0, 11); };
+  const auto high_at_right = [&] { return InkAboveTheMiddle(mil, width - 12, width - 1); };
+  SetText(kMil, std::string(80, '1'));
+  ASSERT_EQ(mil->cursorPosition(), 0);
+  EXPECT_TRUE(high_at_left());
+  EXPECT_FALSE(high_at_right()) << "no ellipsis where the end is cut";
+  mil->end(false);
+  EXPECT_FALSE(high_at_left()) << "no ellipsis where the start is cut";
+  EXPECT_TRUE(high_at_right());
+  // A text that fits shows its start with the caret at its end.
+  SetText(kMil, std::string(20, '1'));
+  mil->end(false);
+  EXPECT_TRUE(high_at_left());
 }
 
 TEST_P(WindowTest, SetTextWithTheSameTextDoesNothing) {

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <functional>
@@ -70,8 +71,11 @@ const toolkit::Color kSilver = toolkit::Color::Rgb(192, 192, 192);
 // Two fields and the events they deliver.
 class TwoFields final : public toolkit::WindowEvents {
  public:
-  // left, top: the stored position of the window's outer corner.
-  explicit TwoFields(toolkit::Application& application, int left = 100, int top = 100)
+  // The fields are 200 x 30 pixels with a 16-pixel font unless asked
+  // otherwise; left, top: the stored position of the window's outer corner.
+  explicit TwoFields(toolkit::Application& application,
+                     const toolkit::Font& field_font = kFieldFont, int field_width = 200,
+                     int field_height = 30, int left = 100, int top = 100)
       : window(application,
                {.Left = left,
                 .Top = top,
@@ -83,8 +87,8 @@ class TwoFields final : public toolkit::WindowEvents {
                 .PixelsPerInch = 96,
                 .TextHeight = 13,
                 .Labels = {{220, 8, 0, 0, kLabelFont, "one"}, {220, 50, 0, 0, kLabelFont, "two"}},
-                .Fields = {{{8, 8, 200, 30}, kFieldFont, kSilver},
-                           {{8, 50, 200, 30}, kFieldFont, kSilver}}},
+                .Fields = {{{8, 8, field_width, field_height}, field_font, kSilver},
+                           {{8, 50, field_width, field_height}, field_font, kSilver}}},
                *this) {
     for (Edit* edit : {first, second}) {
       edit->OnChange = [this, edit] { log.push_back(Name(edit) + " change " + edit->Text()); };
@@ -177,11 +181,17 @@ class ToolkitWin32 : public testing::Test {
     form->Show();
     ASSERT_TRUE(PumpUntil([&] { return form->first->Focused(); })) << "never activated";
   }
+  // A new window in place of the test's, with fields of that font and size.
+  void Remake(const toolkit::Font& field_font, int field_width, int field_height) {
+    form_.reset();
+    form_ = std::make_unique<TwoFields>(*g_application, field_font, field_width, field_height);
+    form = form_.get();
+  }
 
   // The window made again, at a stored position of left, top.
   void Remake(int left, int top) {
     form_.reset();
-    form_ = std::make_unique<TwoFields>(*g_application, left, top);
+    form_ = std::make_unique<TwoFields>(*g_application, kFieldFont, 200, 30, left, top);
     form = form_.get();
   }
 
@@ -370,16 +380,16 @@ std::wstring ToolTipText(const Edit& edit) {
   return text;
 }
 
-// While a field's text is wider than the field, part of it is out of sight:
-// the field's tooltip shows the whole text. While it fits there is none. The
-// tooltip follows every change of the text, whether the user's or SetText's,
-// and of the field's font and size.
-TEST_F(ToolkitWin32, ATooltipShowsAWholeTextThatIsWiderThanTheField) {
+// While a field's text is too wide for the field even at the smallest size of
+// its font, part of it is out of sight: the field's tooltip shows the whole
+// text. While it fits there is none. The tooltip follows every change of the
+// text, whether the user's or SetText's, and of the field's size.
+TEST_F(ToolkitWin32, ATooltipShowsAWholeTextThatIsCutEvenAtTheSmallestSize) {
   ShowAndActivate();
   HWND field = form->Window(form->second);
-  // The fields are 200 pixels wide with 16-pixel Arial: 40 digits are much
-  // wider, 6 are much narrower.
-  const std::string wide = "3.937007874015748031496062992125984E21";
+  // The fields are 200 pixels wide with 16-pixel Arial, which shrinks to 5
+  // pixels: 120 digits are wider even then, 6 are much narrower.
+  const std::string wide = "3." + std::string(118, '9');
   const std::wstring wide_shown(wide.begin(), wide.end());
   form->second->SetText("100.00");
   EXPECT_EQ(ToolTipText(*form->second), L"");
@@ -395,27 +405,225 @@ TEST_F(ToolkitWin32, ATooltipShowsAWholeTextThatIsWiderThanTheField) {
   EXPECT_EQ(ToolTipText(*form->second), L"5" + wide_shown.substr(1));
   SendMessageA(field, EM_SETSEL, 6, -1);
   SendMessageA(field, WM_CHAR, '\b', 0);
-  EXPECT_EQ(form->second->Text(), "5.9370");
+  EXPECT_EQ(form->second->Text(), "5.9999");
   EXPECT_EQ(ToolTipText(*form->second), L"");
 
-  // A smaller font or a wider field makes a text fit; back, it does not.
+  // A wider field makes a text fit; back, it does not.
   form->second->SetText(wide);
-  const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(field, WM_GETFONT, 0, 0));
-  HFONT small = CreateFontA(-4, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
-  SendMessageA(field, WM_SETFONT, reinterpret_cast<WPARAM>(small), TRUE);
-  EXPECT_EQ(ToolTipText(*form->second), L"");
-  SendMessageA(field, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-  EXPECT_EQ(ToolTipText(*form->second), wide_shown);
-  DeleteObject(small);
   SetWindowPos(field, nullptr, 0, 0, 2000, 30, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(ToolTipText(*form->second), L"");
   SetWindowPos(field, nullptr, 0, 0, 200, 30, SWP_NOMOVE | SWP_NOZORDER);
   EXPECT_EQ(ToolTipText(*form->second), wide_shown);
+  // A font given from outside gives way to the field's own, in the size
+  // that fits: the text is still cut.
+  const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(field, WM_GETFONT, 0, 0));
+  HFONT small = CreateFontA(-2, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+  SendMessageA(field, WM_SETFONT, reinterpret_cast<WPARAM>(small), TRUE);
+  EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageA(field, WM_GETFONT, 0, 0)), font);
+  EXPECT_EQ(ToolTipText(*form->second), wide_shown);
+  DeleteObject(small);
 
   // Tab still moves the focus out of a field that has a tooltip.
   ASSERT_TRUE(form->second->Focused());
   PostMessageA(field, WM_KEYDOWN, VK_TAB, 0);
   EXPECT_TRUE(PumpUntil([&] { return form->first->Focused(); }));
+}
+
+// The work area's width: the screen less the task bar.
+int WorkAreaWidth() {
+  RECT area{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+  return static_cast<int>(area.right - area.left);
+}
+
+// A tooltip shows a long text cut after a few hundred characters, with the
+// whole length, in lines no wider than the screen: a pasted page of digits
+// has no blank to break its lines at.
+TEST_F(ToolkitWin32, ATooltipOfALongTextIsCutAndFitsTheScreen) {
+  ShowAndActivate();
+  HWND field = form->Window(form->second);
+  // Two thousand digits: the system's edit control takes seconds for a
+  // hundred thousand under Wine.
+  form->second->SetText(std::string(2000, '7'));
+  EXPECT_EQ(ToolTipText(*form->second), std::wstring(300, L'7') + L"\u2026 (2000 characters)");
+  HWND tooltip = toolkit::testing::ToolTipOf(form->window, form->second->index);
+  ASSERT_NE(tooltip, nullptr);
+  EXPECT_EQ(SendMessageW(tooltip, TTM_GETMAXTIPWIDTH, 0, 0), WorkAreaWidth());
+
+  // The tooltip as it shows when the pointer rests on the field.
+  RECT screen{};
+  GetWindowRect(field, &screen);
+  const POINT middle{(screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2};
+  SetCursorPos(middle.x, middle.y);
+  POINT client = middle;
+  ScreenToClient(field, &client);
+  // One move: each further move of the pointer would start the tooltip's
+  // delay again.
+  SendMessageW(field, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+  ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(tooltip) != FALSE; }))
+      << "the tooltip did not show";
+  RECT shown{};
+  GetWindowRect(tooltip, &shown);
+  EXPECT_LE(shown.right - shown.left, WorkAreaWidth());
+  // Some 300 digits are wider than the screen: two lines at least.
+  HDC dc = GetDC(tooltip);
+  const HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(tooltip, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, previous);
+  ReleaseDC(tooltip, dc);
+  EXPECT_GE(shown.bottom - shown.top, 2 * metrics.tmHeight) << "one line only";
+}
+
+// Whether every character of the field's text lies inside the control's
+// formatting rectangle, by the control's own positions of its characters.
+testing::AssertionResult ShowsWholeText(HWND field) {
+  RECT inner{};
+  SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&inner));
+  const int length = GetWindowTextLengthW(field);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(field, text.data(), length + 1)));
+  HDC dc = GetDC(field);
+  const HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(field, WM_GETFONT, 0, 0)));
+  testing::AssertionResult result = testing::AssertionSuccess();
+  for (int i = 0; i < length; ++i) {
+    const int x = static_cast<short>(LOWORD(SendMessageW(field, EM_POSFROMCHAR, i, 0)));
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, &text[static_cast<std::size_t>(i)], 1, &extent);
+    if (x < inner.left || x + extent.cx > inner.right) {
+      result = testing::AssertionFailure()
+               << "character " << i << " at " << x << " to " << x + extent.cx << ", the field from "
+               << inner.left << " to " << inner.right;
+      break;
+    }
+  }
+  SelectObject(dc, previous);
+  ReleaseDC(field, dc);
+  return result;
+}
+
+// The em height of the font the field draws in.
+int EmHeight(HWND field) {
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(field, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return -font.lfHeight;
+}
+
+// A text wider than the field is drawn in a smaller size of the field's font,
+// just small enough to show every character; a text that fits again goes
+// back to the stored size. The caret and the selection stay where they were.
+// The fields are the program's: 285 x 75 pixels, 64-pixel Arial.
+TEST_F(ToolkitWin32, AWideTextIsDrawnSmallerToShowEveryCharacter) {
+  const toolkit::Font arial64{"Arial", -64, toolkit::Charset::EastEurope,
+                              toolkit::Color::Rgb(0, 0, 255)};
+  Remake(arial64, 285, 75);
+  ShowAndActivate();
+  HWND mm = form->Window(form->first);
+  HWND mil = form->Window(form->second);
+  RECT before{};
+  GetWindowRect(mil, &before);
+  struct Row {
+    const char* text;
+    bool smaller;
+  };
+  const Row rows[] = {
+      {"100.00", false},
+      {"393700.79", true},
+      {"393700787.40", true},
+      {"3.93700787401575E21", true},
+      {"-3.93700787401575E22", true},
+      {"2.54", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    form->second->SetText(row.text);
+    EXPECT_TRUE(ShowsWholeText(mil));
+    if (row.smaller) {
+      EXPECT_LT(EmHeight(mil), 64);
+    } else {
+      EXPECT_EQ(EmHeight(mil), 64);
+    }
+    EXPECT_EQ(ToolTipText(*form->second), L"");
+    RECT now{};
+    GetWindowRect(mil, &now);
+    EXPECT_EQ(now.bottom - now.top, before.bottom - before.top);
+  }
+
+  // The field being typed in, with its caret after the last character.
+  form->first->SetText("");
+  for (const char typed : std::string("1234567890123")) SendMessageA(mm, WM_CHAR, typed, 0);
+  EXPECT_LT(EmHeight(mm), 64);
+  EXPECT_TRUE(ShowsWholeText(mm));
+  EXPECT_EQ(form->first->Selection(), std::make_pair(13, 13));
+  // A digit typed in the middle: the caret stays after it.
+  const int typed_size = EmHeight(mm);
+  SendMessageA(mm, EM_SETSEL, 2, 2);
+  SendMessageA(mm, WM_CHAR, '4', 0);
+  EXPECT_LT(EmHeight(mm), typed_size);
+  EXPECT_EQ(form->first->Selection(), std::make_pair(3, 3));
+  EXPECT_TRUE(ShowsWholeText(mm));
+  // A narrower field: the selection stays.
+  SendMessageA(mm, EM_SETSEL, 4, 7);
+  SetWindowPos(mm, nullptr, 0, 0, 225, 75, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_LT(EmHeight(mm), typed_size - 1);
+  EXPECT_EQ(form->first->Selection(), std::make_pair(4, 7));
+  EXPECT_TRUE(ShowsWholeText(mm));
+  // Back to a text that fits: the stored size, from the start of the text.
+  form->first->SetText("2.54");
+  EXPECT_EQ(EmHeight(mm), 64);
+  EXPECT_TRUE(ShowsWholeText(mm));
+}
+
+// Whether the field shows ink of its text colour in the upper half of its
+// line of text (where digits reach up, and the dots of an ellipsis do not)
+// in the client columns from left to right.
+bool InkInTheUpperHalf(HWND field, COLORREF ink, COLORREF background, int left, int right) {
+  RedrawWindow(field, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  RECT line{};
+  SendMessageW(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&line));
+  const auto distance = [](COLORREF a, COLORREF b) {
+    return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+           std::abs(GetBValue(a) - GetBValue(b));
+  };
+  HDC dc = GetDC(field);
+  bool found = false;
+  for (int y = line.top; y < (line.top + line.bottom) / 2 && !found; ++y) {
+    for (int x = left; x <= right && !found; ++x) {
+      const COLORREF pixel = GetPixel(dc, x, y);
+      const int to_ink = distance(pixel, ink);
+      found = to_ink < distance(pixel, background) && to_ink < distance(pixel, RGB(0, 0, 0));
+    }
+  }
+  ReleaseDC(field, dc);
+  return found;
+}
+
+// A text too wide even at the smallest size is cut: an ellipsis covers each
+// edge where the text goes on out of sight, in place of the digits cut
+// there.
+TEST_F(ToolkitWin32, ACutTextShowsAnEllipsisAtTheCutEdge) {
+  const toolkit::Font arial64{"Arial", -64, toolkit::Charset::EastEurope,
+                              toolkit::Color::Rgb(0, 0, 255)};
+  Remake(arial64, 285, 75);
+  ShowAndActivate();
+  HWND mil = form->Window(form->second);
+  RECT client{};
+  GetClientRect(mil, &client);
+  const COLORREF blue = RGB(0, 0, 255), silver = RGB(192, 192, 192);
+  // The edges' last 12 columns: wider than a digit at the smallest size.
+  const auto high_at_left = [&] { return InkInTheUpperHalf(mil, blue, silver, 0, 11); };
+  const auto high_at_right = [&] {
+    return InkInTheUpperHalf(mil, blue, silver, client.right - 12, client.right - 1);
+  };
+  form->second->SetText(std::string(80, '1'));
+  EXPECT_TRUE(high_at_left());
+  EXPECT_FALSE(high_at_right()) << "no ellipsis where the end is cut";
+  SendMessageW(mil, EM_SETSEL, 80, 80);
+  SendMessageW(mil, EM_SCROLLCARET, 0, 0);
+  EXPECT_FALSE(high_at_left()) << "no ellipsis where the start is cut";
+  EXPECT_TRUE(high_at_right());
 }
 
 // Puts text on the clipboard as Unicode text, as other programs do.
