@@ -63,9 +63,13 @@ install_packages() {
 ports_log=build/ports.log
 start_ports() {
   mkdir -p build
-  # A session of their own: a failing stage ends them all by its id.
-  setsid nice -n 19 bash scripts/test_ports.sh aarch64 armhf s390x >"$ports_log" 2>&1 &
+  # A process group of their own (set -m), so that a failing stage ends them
+  # all by its id; the same session, since the kernel shares the processor
+  # between sessions alike (autogroups) whatever their priority.
+  set -m
+  nice -n 19 bash scripts/test_ports.sh aarch64 armhf s390x >"$ports_log" 2>&1 &
   ports_pid=$!
+  set +m
   ports_start=$SECONDS
 }
 
