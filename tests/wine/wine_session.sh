@@ -44,6 +44,11 @@ wine_session_start() {
 
   wineboot -i >"$WINE_SESSION_DIR/wineboot.log" 2>&1 ||
     wine_session_fail "wineboot failed: $(cat "$WINE_SESSION_DIR/wineboot.log")"
+  # wineboot can return while the processes that set up the new prefix still
+  # run; a program started then may find the prefix half made (under load,
+  # cmd.exe once ran nothing and exited with 1, silently). The server ends
+  # once they all have.
+  wineserver -w
   if [ -n "$display" ]; then
     # Wine draws caption, frame and system menu itself, as Windows does, in
     # its own fonts (package fonts-wine: Tahoma, Marlett for the caption
