@@ -45,15 +45,6 @@ std::wstring WideText(HWND window) {
   return wide;
 }
 
-std::wstring Widen(std::string_view text) {
-  if (text.empty()) return std::wstring();
-  const int text_size = static_cast<int>(text.size());
-  const int size = MultiByteToWideChar(CP_ACP, 0, text.data(), text_size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), text_size, wide.data(), size);
-  return wide;
-}
-
 // The field's text in the system code page (see Narrow).
 std::string FieldText(HWND window) { return Narrow(WideText(window)); }
 
@@ -74,15 +65,6 @@ std::string Utf8Of(std::wstring_view wide) {
   std::string text(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, text.data(), size, nullptr, nullptr);
   return text;
-}
-
-std::wstring WideOfUtf8(std::string_view text) {
-  if (text.empty()) return std::wstring();
-  const int text_size = static_cast<int>(text.size());
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), text_size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), text_size, wide.data(), size);
-  return wide;
 }
 
 // The width of the work area (the screen less the task bar) that holds the
@@ -208,6 +190,15 @@ LRESULT FieldMessage(Field& impl, HWND window, UINT message, WPARAM wparam, LPAR
 
 }  // namespace
 
+std::wstring Widen(std::string_view text, UINT code_page) {
+  if (text.empty()) return std::wstring();
+  const int text_size = static_cast<int>(text.size());
+  const int size = MultiByteToWideChar(code_page, 0, text.data(), text_size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(code_page, 0, text.data(), text_size, wide.data(), size);
+  return wide;
+}
+
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   Field* impl = FieldOf(window);
   if (impl == nullptr || impl->window != window) {
@@ -312,7 +303,7 @@ void Field::Fit() {
 
 void Field::UpdateToolTip() {
   if (window == nullptr) return;
-  std::wstring tip = cut ? WideOfUtf8(ToolTipText(Utf8Of(WideText(window)))) : std::wstring();
+  std::wstring tip = cut ? Widen(ToolTipText(Utf8Of(WideText(window))), CP_UTF8) : std::wstring();
   TOOLINFOW tool = ToolOf(window, tip.data());
   if (!cut) {
     if (tool_added) SendMessageW(tooltip, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&tool));

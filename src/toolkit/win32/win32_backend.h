@@ -22,6 +22,8 @@ namespace toolkit::win32 {
 HINSTANCE Instance();
 // A window class of this program: its window procedure and the arrow cursor.
 void RegisterWindowClass(const char* name, WNDPROC procedure);
+// Text in code_page (the system code page unless named) as UTF-16.
+std::wstring Widen(std::string_view text, UINT code_page = CP_ACP);
 
 // A GDI object owned by one component.
 class GdiObject {

@@ -182,15 +182,6 @@ IAccPropServices* AnnotationService() {
   return service;
 }
 
-std::wstring WideOf(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  wide.resize(static_cast<std::size_t>(
-      MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), size)));
-  return wide;
-}
-
 // The frame moved wholly into the work area of the monitor that it is on, or
 // nearest to.
 ScreenRect InsideWorkArea(const ScreenRect& frame) {
@@ -301,7 +292,7 @@ void Window::Impl::Announce(const std::string& said) {
   HWND source = fields[ActiveField()].window;
   HWND other = fields[1 - ActiveField()].window;
   if (source == nullptr) return;
-  const std::wstring text = win32::WideOf(said);
+  const std::wstring text = win32::Widen(said);
   if (win32::RaiseNotification(source, text)) return;
   // MSAA screen readers speak a change of the focused field's description:
   // the field with the focus is described by the announcement, and the field
