@@ -203,8 +203,9 @@ class WindowTest : public testing::TestWithParam<char> {
   }
   // Opens the field's context menu as the menu key does and triggers its
   // entry whose text starts with entry ("&Paste", "&Undo"), in the user's
-  // language.
-  void ChooseFromContextMenu(int edit, const char* entry) {
+  // language. The entry must be enabled, unless if_enabled: then a disabled
+  // one is left alone, as a user's click on it does nothing.
+  void ChooseFromContextMenu(int edit, const char* entry, bool if_enabled = false) {
     QLineEdit* widget = Widget(edit);
     const QPoint at(5, 5);
     QContextMenuEvent event(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at));
@@ -216,8 +217,10 @@ class WindowTest : public testing::TestWithParam<char> {
       return action->text().startsWith(QLineEdit::tr(entry));
     });
     ASSERT_NE(chosen, actions.end());
-    EXPECT_TRUE((*chosen)->isEnabled()) << entry;
-    (*chosen)->trigger();
+    if (!if_enabled) {
+      EXPECT_TRUE((*chosen)->isEnabled()) << entry;
+    }
+    if ((*chosen)->isEnabled()) (*chosen)->trigger();
     menu->close();
     // The offscreen platform does not give the activation back to the window
     // that the menu came from, as a desktop does.
@@ -1245,22 +1248,7 @@ TEST_P(WindowTest, UndoStopsAtTheTextsTheWindowOpensWith) {
        kMil},
   };
   // Undo as the context menu offers it: nothing where it is disabled.
-  const auto menu_undo = [&](int edit) {
-    QLineEdit* widget = Widget(edit);
-    const QPoint at(5, 5);
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at));
-    QApplication::sendEvent(widget, &event);
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    ASSERT_NE(menu, nullptr);
-    for (QAction* action : menu->actions()) {
-      if (action->text().startsWith(QLineEdit::tr("&Undo")) && action->isEnabled()) {
-        action->trigger();
-      }
-    }
-    menu->close();
-    Window()->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(Window()));
-  };
+  const auto menu_undo = [&](int edit) { ChooseFromContextMenu(edit, "&Undo", true); };
   const std::pair<const char*, std::function<void(int)>> ways[] = {
       {"Ctrl+Z",
        [&](int) {
