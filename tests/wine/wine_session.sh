@@ -62,9 +62,13 @@ wine_session_start() {
 }
 
 # Sets a string value in the prefix's registry, through the running server.
+# A failure says what reg.exe and Wine printed (its errors shown) and the
+# exit code.
 wine_reg_set() {
-  wine reg add "$1" /v "$2" /t REG_SZ /d "$3" /f >/dev/null 2>&1 ||
-    wine_session_fail "could not set $1\\$2"
+  local log=$WINE_SESSION_DIR/reg.log code=0
+  WINEDEBUG=err+all wine reg add "$1" /v "$2" /t REG_SZ /d "$3" /f >"$log" 2>&1 || code=$?
+  [ "$code" -eq 0 ] ||
+    wine_session_fail "could not set $1\\$2 (exit code $code): $(cat "$log")"
 }
 
 wine_session_stop() {
