@@ -1,9 +1,9 @@
 // UserDecimalSymbol: the user's decimal symbol as the platform reports it.
+#include "user_locale/user_locale.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "toolkit/window.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -24,7 +24,7 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
 #endif
 
-namespace toolkit {
+namespace user_locale {
 namespace {
 
 #ifdef _WIN32
@@ -151,4 +151,4 @@ TEST_F(UserLocale, ProcessLocaleIsNeitherReadNorChanged) {
 #endif
 
 }  // namespace
-}  // namespace toolkit
+}  // namespace user_locale
