@@ -2,7 +2,7 @@
 // free of any window toolkit.
 //
 // The field that was entered last is the source. Each change of its text is
-// read (number_text::ReadNumber), converted by MmPerMil and rendered into the
+// read (number_text::TryReadNumber), converted by MmPerMil and rendered into the
 // other field with two decimals; a text that cannot be converted puts the
 // error text of the source's unit into the other field. The handlers never let
 // a failure out.

@@ -25,7 +25,9 @@
 
 namespace number_text::detail {
 
-inline constexpr std::uint64_t kTopBit = std::uint64_t{1} << 63;
+// Half of the unit of the last bit kept, in a rest counted in units of 2^-64
+// of it (RoundsUp).
+inline constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
 inline constexpr int kInfiniteExponent = Extended::kExponentMask;
 
 // A positive value held exactly: significand * 2^exponent, the significand's
@@ -46,14 +48,14 @@ inline Unpacked Unpack(Extended x) {
 }
 
 inline Extended Infinity(bool negative) {
-  return Extended(Extended::kExponentMask, kTopBit).WithSign(negative);
+  return Extended(Extended::kExponentMask, Extended::kIntegerBit).WithSign(negative);
 }
 
 // Whether a part kept with `rest` below it rounds up to the next unit, to
 // nearest, ties to even: rest counts the part below in units of 2^-64 of the
 // kept unit, and sticky stands for a non-zero part below rest.
 constexpr bool RoundsUp(std::uint64_t kept, std::uint64_t rest, bool sticky) {
-  return rest > kTopBit || (rest == kTopBit && (sticky || (kept & 1) != 0));
+  return rest > kHalf || (rest == kHalf && (sticky || (kept & 1) != 0));
 }
 
 // The one rounding to the format: the value (high + low / 2^64) * 2^exponent,
@@ -79,7 +81,7 @@ inline Extended Round(bool negative, std::uint64_t high, std::uint64_t low, int 
     return Extended(static_cast<std::uint16_t>(high >> 63), high).WithSign(negative);
   }
   if (RoundsUp(high, low, false) && ++high == 0) {  // up from all ones: the next power of two
-    high = kTopBit;
+    high = Extended::kIntegerBit;
     ++biased;
   }
   if (biased >= kInfiniteExponent) [[unlikely]]
@@ -103,7 +105,7 @@ inline Extended Multiply(Extended x, Extended y) {
   // The product of two significands in [2^63, 2^64) lies in [2^126, 2^128).
   const Uint128 product = Multiply(a.significand, b.significand);
   const int exponent = a.exponent + b.exponent + 64;
-  if ((product.high & kTopBit) == 0) {
+  if ((product.high & Extended::kIntegerBit) == 0) {
     return Round(x.Negative(), (product.high << 1) | (product.low >> 63), product.low << 1,
                  exponent - 1);
   }
@@ -150,7 +152,7 @@ inline Extended Divide(Extended x, const Divisor& y) {
   const std::uint64_t quotient =
       DivideByReciprocal(numerator, b.significand, y.reciprocal, &remainder);
   std::uint64_t below = 0;
-  if (remainder != 0) below = remainder > b.significand - remainder ? kTopBit | 1 : 1;
+  if (remainder != 0) below = remainder > b.significand - remainder ? kHalf | 1 : 1;
   return Round(x.Negative(), quotient, below, exponent);
 }
 

@@ -20,7 +20,8 @@
 
 namespace number_text {
 
-// The failures of this program; every failure it raises derives from it.
+// The failures that number_text reports; every exception it throws derives
+// from it.
 class Exception : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

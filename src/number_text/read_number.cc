@@ -209,10 +209,10 @@ inline const char* AppendExactDigits(const char* p, const char* end, std::uint64
   return p;
 }
 
-// A during the accumulation of a long digit string, exactly: A >= 2^60, so
-// that it is never subnormal, and its exponent is not bounded: one beyond
-// the range is an overflow, which the caller sees once at the end (A only
-// grows).
+// A long digit string accumulates exactly in an Unpacked value A (arithmetic.h)
+// with A >= 2^60, so that it is never subnormal. Its exponent is not bounded:
+// one beyond the range is an overflow, which the caller sees once at the end
+// (A only grows).
 using detail::Unpacked;
 
 // The rounding increments of TimesTen, one bit for each value of the last bits
@@ -255,7 +255,7 @@ inline Unpacked TimesTen(Unpacked a) {
   if (!__builtin_add_overflow(s, s >> 2, &q)) {
     up = (kTimesTenUp[0] >> (s & 7)) & 1;
   } else {  // 2^64 + q, halved: the bit shifted out joins the rest, now in eighths
-    q = detail::kTopBit | (q >> 1);
+    q = Extended::kIntegerBit | (q >> 1);
     up = (kTimesTenUp[1] >> (s & 15)) & 1;
     ++exponent;
   }

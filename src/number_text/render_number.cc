@@ -234,7 +234,7 @@ std::string RenderNumber(Extended value, char separator) {
   }
   // Zeros and subnormal values round to zero. So do unnormal encodings
   // (integer bit clear), which no arithmetic produces.
-  if (bits.ZeroExponent() || (bits.significand() & Extended::kIntegerBit) == 0) {
+  if (bits.ZeroExponent() || !bits.Finite()) {
     return {separator, '0', '0'};
   }
 
