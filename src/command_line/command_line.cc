@@ -288,17 +288,6 @@ const std::string& FieldConversion::ErrorText() const { return fields_->error_te
 // ---------------------------------------------------------------------------
 // The filter converts standard input line by line.
 
-namespace {
-
-// Results are written in blocks of this size unless the input would block
-// first; reads ask for at least this much.
-constexpr std::size_t kBlock = 64 * 1024;
-
-// The buffer holds the longest line and one read behind it.
-constexpr std::size_t kLargestBuffer = kLongestLine + kBlock;
-
-// Cuts every run of more than kLongestRun blanks or zeros in [data, data +
-// size) to kLongestRun and returns the size left.
 std::size_t CutLongRuns(char* data, std::size_t size) {
   std::size_t kept = 0;
   std::size_t run = 0;
@@ -310,6 +299,15 @@ std::size_t CutLongRuns(char* data, std::size_t size) {
   }
   return kept;
 }
+
+namespace {
+
+// Results are written in blocks of this size unless the input would block
+// first; reads ask for at least this much.
+constexpr std::size_t kBlock = 64 * 1024;
+
+// The buffer holds the longest line and one read behind it.
+constexpr std::size_t kLargestBuffer = kLongestLine + kBlock;
 
 // The message for a failed read or write, with the system's reason if any.
 std::string FailureMessage(std::string_view what, const std::string& reason) {

@@ -147,6 +147,11 @@ inline constexpr int kExitNoDisplay = 3;  // the window has no display to open o
 inline constexpr std::size_t kLongestLine = std::size_t{1} << 20;
 inline constexpr std::size_t kLongestRun = 16384;
 
+// Cuts every run of more than kLongestRun blanks, or of more than kLongestRun
+// zeros, in [data, data + size) to kLongestRun, in place, and returns the
+// size left.
+std::size_t CutLongRuns(char* data, std::size_t size);
+
 // Converts every line of input into one line of output, in order. A line
 // ends at "\n"; a "\r" just before it is not part of the text, and a last
 // line without "\n" is converted too. Results are written out whenever the
