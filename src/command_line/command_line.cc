@@ -409,6 +409,9 @@ int RunFilter(FieldConversion& conversion, Input& input, Output& output, Output&
 
 // ---------------------------------------------------------------------------
 
+// The help, the manual page and the README give these figures.
+static_assert(kLongestLine == 1 << 20 && kLongestRun == 16384);
+
 std::string HelpText() {
   static constexpr std::string_view kLines[] = {
       "Usage: mmmil [WINDOW OPTION]...",
@@ -419,21 +422,29 @@ std::string HelpText() {
       "",
       "  --mm TEXT        print the mils for TEXT millimetres, as the window shows them",
       "  --mil TEXT       print the millimetres for TEXT mils",
-      "  --mm, --mil      with no TEXT, or TEXT \"-\": convert each line of standard",
-      "                   input, and print one result a line",
+      "  --mm, --mil      alone, or with the next argument \"-\": convert each line of",
+      "                   standard input, and print one result a line",
+      "  --mm=TEXT        take TEXT as it stands, \"-\" included",
+      "  --               end the options; the next argument is TEXT as it stands",
       "  --separator=SEP  read and write numbers with the decimal separator SEP",
       "                   (\".\" or \",\") instead of the locale's decimal symbol",
       "  --help           print this help and exit",
       "  --version        print the version and exit",
       "",
-      "TEXT is read as the window reads a pasted text: under a decimal comma,",
-      "\"1.5\" is not a number. Results have exactly two decimals, as in the",
-      "window; a text that is not a number gives \"mm hiba!\" (--mm) or",
-      "\"mil hiba!\" (--mil).",
+      "The argument after --mm or --mil is its TEXT unless it begins with \"--\";",
+      "after \"--\" (\"mmmil --mm -- -5\"), or attached (\"--mm=TEXT\"), any TEXT is",
+      "taken as it stands. TEXT is read as the window reads a pasted text: under a",
+      "decimal comma, \"1.5\" is not a number.",
+      "Results have two decimals, as in the window (\"196.85\"); a result of more",
+      "than 18 digits takes the general form, as \"3.93700787401575E18\". A text",
+      "that is not a number gives \"mm hiba!\" (--mm) or \"mil hiba!\" (--mil), and",
+      "so does a line that holds a NUL byte or is longer than 1 MiB even with its",
+      "runs of blanks or zeros cut to 16384 (a cut that changes no result).",
       "",
       "Exit status: 0 when every text converted, 1 when at least one gave its",
       "error text, 2 for a usage error or when input or output failed.",
 #ifndef _WIN32
+      "Exit status 3: there is no display to open the window on.",
       "",
       "WINDOW OPTIONS are Qt's own: -platform NAME, -display DISPLAY, -style STYLE",
       "and the others that mmmil(1) lists.",

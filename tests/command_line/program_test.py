@@ -5,11 +5,14 @@ WAYLAND_DISPLAY and QT_QPA_PLATFORM unset) and a home folder of its own, its
 working folder too, with core files on, which must stay empty: a conversion
 touches neither the display nor a settings file, and nothing dumps core.
 
-    program_test.py PROGRAM VERSION LOCALE_DIR MAN_PAGE README WINDOW_PROGRAM
+    program_test.py PROGRAM VERSION LOCALE_DIR MAN_PAGE README WINDOW_PROGRAM \
+        METAINFO WINDOWS_README
 
 WINDOW_PROGRAM is where the window program lies relative to PROGRAM's
 folder. Last, --help, the manual page and the README must name the same
-options.
+options, and every text for users (those three, the AppStream metadata and
+the zip's README.txt) must say how results are shown: two decimals, and
+the general form for results of more than 18 digits.
 """
 import os
 import re
@@ -20,7 +23,9 @@ import subprocess
 import sys
 import tempfile
 
-program, version, locale_dir, man_page, readme, window_program = sys.argv[1:7]
+program, version, locale_dir, man_page, readme, window_program, metainfo, windows_readme = \
+    sys.argv[1:9]
+program = os.path.abspath(program)
 
 SEE_HELP = "; see 'mmmil --help'\n"
 NO_DISPLAY = ("mmmil: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is "
@@ -236,6 +241,23 @@ for option in sorted(options) + ["-platform", "-display", "-style"]:
         if not re.search(r"(?<![\w-])" + re.escape(option) + r"(?![\w-])", text):
             failures += 1
             print(f"FAIL {name} does not name {option}")
+
+# Each text for users that speaks of the decimals names the general form too,
+# with the program's own result for 1e17 mm, and none says "exactly two".
+general_form = subprocess.run([program, "--mm", "1e17"], capture_output=True,
+                              env=environment_of("/nonexistent", LC_ALL="C")).stdout.decode().strip()
+texts = [("--help", help_text), ("the manual page", man_text), ("the README", readme_text)]
+for name, path in (("the AppStream metadata", metainfo), ("the zip's README.txt", windows_readme)):
+    texts.append((name, open(path, encoding="utf-8").read()))
+for name, text in texts:
+    flat = " ".join(re.sub(r"\\f[BIR]|^\.[A-Z]+ ?", "", text, flags=re.M).split())
+    if re.search(r"exactly two decimals", flat, re.I) or \
+            (re.search(r"two decimals", flat, re.I) and general_form not in flat):
+        failures += 1
+        print(f"FAIL {name} does not say that a result of more than 18 digits takes the "
+              f"general form ({general_form})")
+    else:
+        print(f"ok   {name} says how results are shown")
 
 print(f"{len(ROWS) + len(FAILURES) + len(WINDOW_ROWS)} rows, {failures} failed")
 sys.exit(1 if failures else 0)
