@@ -267,14 +267,17 @@ FieldConversion::FieldConversion(Source source, char separator)
 FieldConversion::~FieldConversion() = default;
 
 const std::string& FieldConversion::Convert(std::string_view text) {
-  fields_->held_nul = text.find('\0') != std::string_view::npos;
+  MemoryField& source = fields_->source == Source::kMm ? fields_->edit_mm : fields_->edit_mil;
+  const MemoryField& result = fields_->source == Source::kMm ? fields_->edit_mil : fields_->edit_mm;
+  // A text equal to the field's changes nothing (the setter rule), and holds
+  // no NUL, since the field never takes one: a filter's repeated lines cost
+  // one comparison.
+  fields_->held_nul = false;
+  if (text == source.text()) return result.text();
+  fields_->held_nul = std::memchr(text.data(), '\0', text.size()) != nullptr;
   if (fields_->held_nul) return fields_->error_text;
-  if (fields_->source == Source::kMm) {
-    fields_->edit_mm.SetText(text);
-    return fields_->edit_mil.text();
-  }
-  fields_->edit_mil.SetText(text);
-  return fields_->edit_mm.text();
+  source.SetText(text);
+  return result.text();
 }
 
 bool FieldConversion::Failed() const {
