@@ -50,9 +50,9 @@ PACKAGING_PACKAGES=(dpkg-dev debhelper lintian wixl msitools faketime zip appstr
 PACKAGING_TEST_PACKAGES=(xvfb openbox xdotool xclip x11-utils x11-apps python3 wine wine64 fonts-wine
                          fonts-liberation unzip)
 
-# The command line's benchmark (bench/command_line/run.sh): hyperfine, and
-# mawk as the usual tool it is measured against.
-COMMAND_LINE_BENCH_PACKAGES=(hyperfine mawk)
+# The command line's benchmark (bench/command_line/run.sh): hyperfine, mawk
+# as the usual tool it is measured against, and GNU time for peak sizes.
+COMMAND_LINE_BENCH_PACKAGES=(hyperfine mawk time)
 
 # The coverage report of the core (scripts/coverage.sh).
 COVERAGE_PACKAGES=(gcovr)

@@ -5,12 +5,15 @@
 #    mawk '{printf "%.2f\n", $1/0.0254}' (goal: at least 2 times as fast);
 #  - the same over 1,000,000 different texts of that shape (seeded): a line
 #    equal to the one before leaves the field as it is, as in the window, so
-#    only different lines show the cost of a conversion.
+#    only different lines show the cost of a conversion;
+#  - the filter's peak resident size (GNU time's maximum resident set size)
+#    on 200 MB of zeros without a newline, on a 10 MB line of digits followed
+#    by "5", and on 2 GB of /dev/zero (goal: under 64 MiB on any input).
 #
 #   bash bench/command_line/run.sh [BUILD]     (default build/release)
 #
-# Prints hyperfine's tables and the two ratios; the figures of the last run
-# are kept in bench/command_line/results.txt.
+# Prints hyperfine's tables, the ratios and the peak sizes; the figures of
+# the last run are kept in bench/command_line/results.txt.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/packages.sh
@@ -59,10 +62,24 @@ line() {  # title first second json goal
   printf '  %-14s mean %9.2f ms  fastest %9.2f ms  CPU %9.2f ms\n' "$3" "${v[1]}" "${v[3]}" "${v[5]}"
   printf '  ratio          mean %9.2f     fastest %9.2f     CPU %9.2f     (%s)\n' "${v[6]}" "${v[7]}" "${v[8]}" "$5"
 }
+# The peak resident size in KiB of the filter on the output of a shell
+# command.
+peak() {
+  sh -c "$1" | /usr/bin/time -f %M -o "$work/peak.txt" "$program" --mm >/dev/null || true
+  tail -n 1 "$work/peak.txt"  # after a line on a non-zero exit status
+}
+peaks=(
+  "$(peak "head -c 200000000 /dev/zero | tr '\\0' 0")"
+  "$(peak "head -c 10000000 /dev/zero | tr '\\0' 1; printf '\\n5\\n'")"
+  "$(peak "head -c 2000000000 /dev/zero")"
+)
 {
   echo "$(date -u +%Y-%m-%d) $(uname -m), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
   line "start-up" /bin/true "mmmil --mm 5" "$work/start.json" "mmmil over /bin/true; goal <= 2"
   line "filter, 1,000,000 lines of 12345.67" mmmil mawk "$work/filter.json" \
     "mawk over mmmil; goal >= 2"
   line "filter, 1,000,000 different texts" mmmil mawk "$work/varied.json" "mawk over mmmil"
+  echo "filter, peak resident size (goal < 65536 KiB)"
+  printf '  %-40s %7s KiB\n' "200 MB of zeros, no newline" "${peaks[0]}" \
+    "a 10 MB line, then 5" "${peaks[1]}" "2 GB of /dev/zero" "${peaks[2]}"
 } | tee bench/command_line/results.txt

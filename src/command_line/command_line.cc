@@ -64,13 +64,6 @@ Request UsageError(std::string message) {
   return request;
 }
 
-std::string Quoted(std::string_view argument) {
-  std::string quoted(1, '\'');
-  quoted.append(argument);
-  quoted += '\'';
-  return quoted;
-}
-
 // Names the conversion option of source in messages.
 std::string_view OptionOf(Source source) { return source == Source::kMm ? "--mm" : "--mil"; }
 
@@ -91,14 +84,45 @@ bool MatchOption(std::string_view argument, std::string_view name,
 
 }  // namespace
 
+std::string Quoted(std::string_view bytes) {
+  std::string quoted(1, '\'');
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code >= 0x20 && code < 0x7F && byte != '\\' && byte != '\'') {
+      quoted += byte;
+    } else {
+      quoted += '\\';
+      quoted += static_cast<char>('0' + (code >> 6));
+      quoted += static_cast<char>('0' + ((code >> 3) & 7));
+      quoted += static_cast<char>('0' + (code & 7));
+    }
+  }
+  quoted += '\'';
+  return quoted;
+}
+
 Request ParseArguments(std::span<const std::string_view> arguments) {
   Request request;
   std::optional<Source> source;
   bool has_text = false;
+  bool reads_input = false;  // "-" after --mm or --mil
+  bool options_ended = false;
   std::string_view first_window_option;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
     std::optional<std::string_view> attached;
+    if (options_ended) {
+      if (!source.has_value() || has_text) {
+        return UsageError("unexpected argument " + Quoted(argument));
+      }
+      request.text = std::string(argument);
+      has_text = true;
+      continue;
+    }
+    if (argument == "--") {
+      options_ended = true;
+      continue;
+    }
     if (argument == "--help") {
       request.action = Request::Action::kHelp;
       return request;
@@ -122,6 +146,7 @@ Request ParseArguments(std::span<const std::string_view> arguments) {
       } else if (i + 1 < arguments.size() && !arguments[i + 1].starts_with("--")) {
         request.text = std::string(arguments[++i]);
         has_text = true;
+        reads_input = request.text == "-";
       }
       continue;
     }
@@ -160,8 +185,8 @@ Request ParseArguments(std::span<const std::string_view> arguments) {
                         std::string(OptionOf(*source)));
     }
     request.source = *source;
-    request.action =
-        has_text && request.text != "-" ? Request::Action::kConvertText : Request::Action::kFilter;
+    request.action = has_text && !reads_input ? Request::Action::kConvertText
+                                              : Request::Action::kFilter;
     return request;
   }
   if (request.separator.has_value()) {
@@ -214,7 +239,9 @@ class NoApplication : public converter::Application {
 
 struct FieldConversion::Fields {
   Fields(Source source, char separator)
-      : source(source), converter(edit_mm, edit_mil, application, separator) {
+      : source(source),
+        error_text(source == Source::kMm ? converter::kMmErrorText : converter::kMilErrorText),
+        converter(edit_mm, edit_mil, application, separator) {
     edit_mm.Bind(&converter, &converter::Converter::Edit_mmChange);
     edit_mil.Bind(&converter, &converter::Converter::Edit_milChange);
     // Entering the source field makes it the source, as in the window.
@@ -226,6 +253,8 @@ struct FieldConversion::Fields {
   }
 
   Source source;
+  std::string error_text;
+  bool held_nul = false;  // the text converted last held a NUL
   MemoryField edit_mm;
   MemoryField edit_mil;
   NoApplication application;
@@ -238,21 +267,41 @@ FieldConversion::FieldConversion(Source source, char separator)
 FieldConversion::~FieldConversion() = default;
 
 const std::string& FieldConversion::Convert(std::string_view text) {
-  if (fields_->source == Source::kMm) {
-    fields_->edit_mm.SetText(text);
-    return fields_->edit_mil.text();
-  }
-  fields_->edit_mil.SetText(text);
-  return fields_->edit_mm.text();
+  MemoryField& source = fields_->source == Source::kMm ? fields_->edit_mm : fields_->edit_mil;
+  const MemoryField& result = fields_->source == Source::kMm ? fields_->edit_mil : fields_->edit_mm;
+  // A text equal to the field's changes nothing (the setter rule), and holds
+  // no NUL, since the field never takes one: a filter's repeated lines cost
+  // one comparison.
+  fields_->held_nul = false;
+  if (text == source.text()) return result.text();
+  fields_->held_nul = std::memchr(text.data(), '\0', text.size()) != nullptr;
+  if (fields_->held_nul) return fields_->error_text;
+  source.SetText(text);
+  return result.text();
 }
 
 bool FieldConversion::Failed() const {
+  if (fields_->held_nul) return true;
   return fields_->source == Source::kMm ? fields_->edit_mil.text() == converter::kMmErrorText
                                         : fields_->edit_mm.text() == converter::kMilErrorText;
 }
 
+const std::string& FieldConversion::ErrorText() const { return fields_->error_text; }
+
 // ---------------------------------------------------------------------------
 // The filter converts standard input line by line.
+
+std::size_t CutLongRuns(char* data, std::size_t size) {
+  std::size_t kept = 0;
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    const char byte = data[i];
+    run = kept > 0 && byte == data[kept - 1] ? run + 1 : 1;
+    if (run > kLongestRun && (byte == ' ' || byte == '0')) continue;
+    data[kept++] = byte;
+  }
+  return kept;
+}
 
 namespace {
 
@@ -260,12 +309,32 @@ namespace {
 // first; reads ask for at least this much.
 constexpr std::size_t kBlock = 64 * 1024;
 
+// The buffer holds the longest line and one read behind it.
+constexpr std::size_t kLargestBuffer = kLongestLine + kBlock;
+
+// The message for a failed read or write, with the system's reason if any.
+std::string FailureMessage(std::string_view what, const std::string& reason) {
+  std::string message = "mmmil: ";
+  message += what;
+  if (!reason.empty()) message += ": " + reason;
+  message += kLineEnd;
+  return message;
+}
+
+int WriteFailed(const Output& output, Output& error) {
+  error.Write(FailureMessage("standard output cannot be written", output.FailureReason()));
+  return kExitTrouble;
+}
+
 }  // namespace
 
 int RunFilter(FieldConversion& conversion, Input& input, Output& output, Output& error) {
-  std::string pending(kBlock, '\0');  // [begin, end) is read and not yet converted
+  std::string pending(2 * kBlock, '\0');  // [begin, end) is read and not yet converted
   std::size_t begin = 0;
   std::size_t end = 0;
+  // The line read now is longer than kLongestLine: its bytes are dropped
+  // until its end, which gives the error text.
+  bool dropping = false;
   std::string results;
   results.reserve(kBlock + 256);
   bool failed = false;
@@ -274,52 +343,77 @@ int RunFilter(FieldConversion& conversion, Input& input, Output& output, Output&
     results += kLineEnd;
     failed = failed || conversion.Failed();
   };
+  const auto too_long = [&] {
+    results += conversion.ErrorText();
+    results += kLineEnd;
+    failed = true;
+    dropping = false;
+  };
   const auto flush = [&] {
     if (results.empty()) return true;
     if (!output.Write(results)) return false;
     results.clear();
     return true;
   };
-  const auto write_failed = [&] {
-    error.Write("mmmil: standard output cannot be written" + std::string(kLineEnd));
-    return kExitTrouble;
-  };
   for (;;) {
     const char* data = pending.data();
     while (const void* found = std::memchr(data + begin, '\n', end - begin)) {
       const std::size_t newline = static_cast<std::size_t>(static_cast<const char*>(found) - data);
-      std::size_t line_end = newline;
-      if (line_end > begin && data[line_end - 1] == '\r') --line_end;
-      convert(std::string_view(data + begin, line_end - begin));
+      if (dropping) {
+        too_long();
+      } else {
+        std::size_t line_end = newline;
+        if (line_end > begin && data[line_end - 1] == '\r') --line_end;
+        convert(std::string_view(data + begin, line_end - begin));
+      }
       begin = newline + 1;
-      if (results.size() >= kBlock && !flush()) return write_failed();
+      if (results.size() >= kBlock && !flush()) return WriteFailed(output, error);
     }
     // Keep the unfinished line at the front, with room for a full read
-    // behind it; a line longer than the buffer makes it grow.
-    if (begin == end) {
+    // behind it; a long line makes the buffer grow up to kLargestBuffer, and
+    // beyond kLongestLine it is cut or dropped.
+    if (dropping || begin == end) {
       begin = end = 0;
     } else if (begin > 0) {
       std::memmove(pending.data(), pending.data() + begin, end - begin);
       end -= begin;
       begin = 0;
     }
-    if (pending.size() - end < kBlock) pending.resize(2 * pending.size());
-    if (!results.empty() && input.WouldBlock() && !flush()) return write_failed();
+    if (pending.size() - end < kBlock) {
+      if (pending.size() < kLargestBuffer) {
+        pending.resize(std::min(2 * pending.size(), kLargestBuffer));
+      } else {
+        end = CutLongRuns(pending.data(), end);
+        if (end > kLongestLine) {
+          dropping = true;
+          end = 0;
+        }
+      }
+    }
+    if (!results.empty() && input.WouldBlock() && !flush()) return WriteFailed(output, error);
     const std::ptrdiff_t count = input.Read(pending.data() + end, pending.size() - end);
     if (count < 0) {
-      flush();
-      error.Write("mmmil: standard input cannot be read" + std::string(kLineEnd));
+      const std::string reason = input.FailureReason();
+      if (!flush()) return WriteFailed(output, error);
+      error.Write(FailureMessage("standard input cannot be read", reason));
       return kExitTrouble;
     }
     if (count == 0) break;
     end += static_cast<std::size_t>(count);
   }
-  if (end > begin) convert(std::string_view(pending.data() + begin, end - begin));
-  if (!flush()) return write_failed();
+  if (dropping) {
+    too_long();
+  } else if (end > begin) {
+    convert(std::string_view(pending.data() + begin, end - begin));
+  }
+  if (!flush()) return WriteFailed(output, error);
   return failed ? kExitErrorText : kExitConverted;
 }
 
 // ---------------------------------------------------------------------------
+
+// The help, the manual page and the README give these figures.
+static_assert(kLongestLine == 1 << 20 && kLongestRun == 16384);
 
 std::string HelpText() {
   static constexpr std::string_view kLines[] = {
@@ -331,21 +425,29 @@ std::string HelpText() {
       "",
       "  --mm TEXT        print the mils for TEXT millimetres, as the window shows them",
       "  --mil TEXT       print the millimetres for TEXT mils",
-      "  --mm, --mil      with no TEXT, or TEXT \"-\": convert each line of standard",
-      "                   input, and print one result a line",
+      "  --mm, --mil      alone, or with the next argument \"-\": convert each line of",
+      "                   standard input, and print one result a line",
+      "  --mm=TEXT        take TEXT as it stands, \"-\" included",
+      "  --               end the options; the next argument is TEXT as it stands",
       "  --separator=SEP  read and write numbers with the decimal separator SEP",
       "                   (\".\" or \",\") instead of the locale's decimal symbol",
       "  --help           print this help and exit",
       "  --version        print the version and exit",
       "",
-      "TEXT is read as the window reads a pasted text: under a decimal comma,",
-      "\"1.5\" is not a number. Results have exactly two decimals, as in the",
-      "window; a text that is not a number gives \"mm hiba!\" (--mm) or",
-      "\"mil hiba!\" (--mil).",
+      "The argument after --mm or --mil is its TEXT unless it begins with \"--\";",
+      "after \"--\" (\"mmmil --mm -- -5\"), or attached (\"--mm=TEXT\"), any TEXT is",
+      "taken as it stands. TEXT is read as the window reads a pasted text: under a",
+      "decimal comma, \"1.5\" is not a number.",
+      "Results have two decimals, as in the window (\"196.85\"); a result of more",
+      "than 18 digits takes the general form, as \"3.93700787401575E18\". A text",
+      "that is not a number gives \"mm hiba!\" (--mm) or \"mil hiba!\" (--mil), and",
+      "so does a line that holds a NUL byte or is longer than 1 MiB even with its",
+      "runs of blanks or zeros cut to 16384 (a cut that changes no result).",
       "",
       "Exit status: 0 when every text converted, 1 when at least one gave its",
       "error text, 2 for a usage error or when input or output failed.",
 #ifndef _WIN32
+      "Exit status 3: there is no display to open the window on.",
       "",
       "WINDOW OPTIONS are Qt's own: -platform NAME, -display DISPLAY, -style STYLE",
       "and the others that mmmil(1) lists.",
@@ -367,9 +469,7 @@ std::string VersionText() {
 
 int Run(const Request& request, Input& input, Output& output, Output& error) {
   const auto written = [&](bool ok, int status) {
-    if (ok) return status;
-    error.Write("mmmil: standard output cannot be written" + std::string(kLineEnd));
-    return kExitTrouble;
+    return ok ? status : WriteFailed(output, error);
   };
   switch (request.action) {
     case Request::Action::kHelp:

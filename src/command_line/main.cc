@@ -16,12 +16,29 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #endif
 
 namespace {
 
 #ifdef _WIN32
+
+// The system's words for an error code, without the line end and the full
+// stop that end them.
+std::string SystemReason(DWORD code) {
+  char* text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason(text != nullptr ? text : "", length);
+  LocalFree(text);
+  while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' ||
+                             reason.back() == '.' || reason.back() == ' ')) {
+    reason.pop_back();
+  }
+  return reason;
+}
 
 class HandleInput : public command_line::Input {
  public:
@@ -32,7 +49,8 @@ class HandleInput : public command_line::Input {
     const DWORD wanted = size > 1u << 30 ? 1u << 30 : static_cast<DWORD>(size);
     if (!ReadFile(handle_, buffer, wanted, &count, nullptr)) {
       // The writer of a pipe has closed it: the end of the input.
-      return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+      failure_ = GetLastError();
+      return failure_ == ERROR_BROKEN_PIPE ? 0 : -1;
     }
     // Ctrl+Z at the start of a line typed into the console ends the input.
     if (type_ == FILE_TYPE_CHAR && count > 0 && buffer[0] == '\x1a') {
@@ -49,11 +67,13 @@ class HandleInput : public command_line::Input {
     }
     return true;
   }
+  std::string FailureReason() const override { return SystemReason(failure_); }
 
  private:
   HANDLE handle_;
   DWORD type_;
   bool ended_ = false;
+  DWORD failure_ = 0;
 };
 
 class HandleOutput : public command_line::Output {
@@ -63,14 +83,25 @@ class HandleOutput : public command_line::Output {
     while (!bytes.empty()) {
       DWORD count = 0;
       const DWORD wanted = bytes.size() > 1u << 30 ? 1u << 30 : static_cast<DWORD>(bytes.size());
-      if (!WriteFile(handle_, bytes.data(), wanted, &count, nullptr) || count == 0) return false;
+      if (!WriteFile(handle_, bytes.data(), wanted, &count, nullptr)) {
+        failure_ = GetLastError();
+        return false;
+      }
+      if (count == 0) {
+        failure_ = 0;
+        return false;
+      }
       bytes.remove_prefix(count);
     }
     return true;
   }
+  std::string FailureReason() const override {
+    return failure_ != 0 ? SystemReason(failure_) : std::string();
+  }
 
  private:
   HANDLE handle_;
+  DWORD failure_ = 0;
 };
 
 // Starts mmmil.exe from this program's folder and returns at once: a window
@@ -118,13 +149,23 @@ class FdInput : public command_line::Input {
   std::ptrdiff_t Read(char* buffer, std::size_t size) override {
     for (;;) {
       const ssize_t count = read(STDIN_FILENO, buffer, size);
-      if (count >= 0 || errno != EINTR) return count;
+      if (count >= 0) return count;
+      if (errno != EINTR) {
+        failure_ = errno;
+        return -1;
+      }
     }
   }
   bool WouldBlock() override {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     return poll(&input, 1, 0) == 0;
   }
+  std::string FailureReason() const override {
+    return failure_ != 0 ? std::strerror(failure_) : std::string();
+  }
+
+ private:
+  int failure_ = 0;
 };
 
 class FdOutput : public command_line::Output {
@@ -134,20 +175,48 @@ class FdOutput : public command_line::Output {
     while (!bytes.empty()) {
       const ssize_t count = write(fd_, bytes.data(), bytes.size());
       if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) return false;
+      if (count <= 0) {
+        failure_ = count < 0 ? errno : 0;
+        return false;
+      }
       bytes.remove_prefix(static_cast<std::size_t>(count));
     }
     return true;
   }
+  std::string FailureReason() const override {
+    return failure_ != 0 ? std::strerror(failure_) : std::string();
+  }
 
  private:
   int fd_;
+  int failure_ = 0;
 };
+
+// Tells whether the window can find a display: Qt's X11 or Wayland platform
+// needs DISPLAY or WAYLAND_DISPLAY, unless a platform or a display is named
+// (QT_QPA_PLATFORM, -platform, -display), which Qt then takes as given.
+bool DisplayNamed(const command_line::Request& request) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  for (const std::string& argument : request.window_arguments) {
+    if (argument == "-platform" || argument == "-display") return true;
+  }
+  return false;
+}
 
 // Replaces this process by the window program, with the window options as
 // its arguments. The window program is found from this program's own file
 // (/proc/self/exe), never through PATH or the environment.
 int StartWindow(const command_line::Request& request, command_line::Output& error) {
+  // Without a display Qt would abort, with a core file where those are on.
+  if (!DisplayNamed(request)) {
+    error.Write(
+        "mmmil: no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+        "'mmmil --help' shows how to convert in a terminal\n");
+    return command_line::kExitNoDisplay;
+  }
   std::string path(4096, '\0');
   const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
   if (length <= 0 || static_cast<std::size_t>(length) >= path.size()) {
@@ -164,7 +233,8 @@ int StartWindow(const command_line::Request& request, command_line::Output& erro
   arguments.push_back(nullptr);
   execv(path.c_str(), arguments.data());
   const int code = errno;
-  error.Write("mmmil: cannot start the window program " + path + ": " + std::strerror(code) + "\n");
+  error.Write("mmmil: cannot start the window program " + command_line::Quoted(path) + ": " +
+              std::strerror(code) + "\n");
   return code == ENOENT ? 127 : 126;
 }
 
@@ -190,7 +260,7 @@ int main(int argc, char** argv) {
     }
     return command_line::Run(request, input, output, error);
   } catch (const std::bad_alloc&) {
-    error.Write("mmmil: out of memory (a line too long?)" + std::string(command_line::kLineEnd));
+    error.Write("mmmil: out of memory" + std::string(command_line::kLineEnd));
     return command_line::kExitTrouble;
   }
 }

@@ -64,6 +64,22 @@ TEST(ParseArguments, ReadsTheOptions) {
        "1,5",
        ','},
       {"help after a conversion", {"--mm", "5", "--help"}, Action::kHelp, Source::kMm, "5", 0},
+      {"-- ends the options: a text that begins with -",
+       {"--mm", "--", "-5"},
+       Action::kConvertText,
+       Source::kMm,
+       "-5",
+       0},
+      {"after --, --help is a text", {"--mil", "--", "--help"}, Action::kConvertText,
+       Source::kMil, "--help", 0},
+      {"after --, - is a text", {"--mm", "--", "-"}, Action::kConvertText, Source::kMm, "-", 0},
+      {"options before --", {"--mm", "--separator=,", "--", "--5"}, Action::kConvertText,
+       Source::kMm, "--5", ','},
+      {"-- with nothing after it reads standard input", {"--mm", "--"}, Action::kFilter,
+       Source::kMm, "", 0},
+      {"--mm=- is the text -", {"--mm=-"}, Action::kConvertText, Source::kMm, "-", 0},
+      {"--mm= is the empty text", {"--mil="}, Action::kConvertText, Source::kMil, "", 0},
+      {"-- alone opens the window", {"--"}, Action::kWindow, Source::kMm, "", 0},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.reason);
@@ -96,6 +112,13 @@ TEST(ParseArguments, NamesEachUsageError) {
       {{"--mm", "1", "--separator="}, "the separator must be '.' or ',', not ''"},
       {{"--separator=,"}, "--separator goes only with --mm or --mil"},
       {{"--bogus", "--help"}, "unknown option '--bogus'"},
+      {{"--mm", "1", "--", "2"}, "unexpected argument '2'"},
+      {{"--mm", "--", "1", "2"}, "unexpected argument '2'"},
+      {{"--", "--mm", "1"}, "unexpected argument '--mm'"},
+      {{"--mm", "-", "--", "1"}, "unexpected argument '1'"},
+      {{"--bogus\x1b[31mX"}, "unknown option '--bogus\\033[31mX'"},
+      {{"--mm", "1", "--separator=\t\\'\x7f\xc3\xa9"},
+       "the separator must be '.' or ',', not '\\011\\134\\047\\177\\303\\251'"},
 #ifndef _WIN32
       {{"-display"}, "option '-display' needs a value"},
       {{"--mm", "5", "-platform", "offscreen"},
@@ -159,8 +182,10 @@ class StringOutput : public Output {
     text.append(bytes);
     return true;
   }
+  std::string FailureReason() const override { return reason; }
   std::string text;
   bool fail = false;
+  std::string reason;
 };
 
 std::string Lines(std::vector<std::string> lines) {
@@ -196,6 +221,13 @@ TEST(RunFilter, ConvertsEveryLine) {
       {"a mil error", "x\n", Source::kMil, '.', Lines({"mil hiba!"}), kExitErrorText},
       {"no input, no output", "", Source::kMm, '.', "", kExitConverted},
       {"one empty line", "\n", Source::kMm, '.', Lines({"mm hiba!"}), kExitErrorText},
+      {"a NUL makes a line no number, whatever stands before it",
+       std::string("5\0" "3\n5\n\0\n", 7), Source::kMm, '.',
+       Lines({"mm hiba!", "196.85", "mm hiba!"}), kExitErrorText},
+      {"a NUL in a mil line", std::string("1\0\r\n", 4), Source::kMil, '.',
+       Lines({"mil hiba!"}), kExitErrorText},
+      {"UTF-16 text: each line holds NULs", std::string("1\0" "2\0\n\0", 6), Source::kMm,
+       '.', Lines({"mm hiba!", "mm hiba!"}), kExitErrorText},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.reason);
@@ -235,13 +267,149 @@ TEST(RunFilter, TakesALineLongerThanItsBufferInPieces) {
   EXPECT_EQ(output.text, Lines({"196.85", ".00", "mm hiba!"}));
 }
 
-TEST(RunFilter, ReportsAnOutputThatCannotBeWritten) {
+// The cut of long runs changes no result: each text reads as its cut form
+// does, through the window's converter, in both directions. The runs are
+// just long enough to be cut, where a shorter cut would change a result.
+TEST(CutLongRuns, ChangesNoResult) {
+  const std::string blanks(kLongestRun + 1, ' ');
+  const std::string zeros(kLongestRun + 1, '0');
+  struct Row {
+    const char* reason;
+    std::string text;
+    std::size_t cut_size;
+  };
+  const Row rows[] = {
+      {"blanks at both ends", blanks + "-5" + blanks, 2 * kLongestRun + 2},
+      {"leading zeros", zeros + "25.4", kLongestRun + 4},
+      {"zeros after the separator: a cut to fewer than 10120 gives 10^-k * 10^4999, not zero",
+       "." + zeros + "1E4999", kLongestRun + 7},
+      {"leading zeros of the exponent", "1E-" + zeros + "3", kLongestRun + 4},
+      {"zeros after a non-zero digit overflow", "1" + zeros, kLongestRun + 1},
+      {"zeros of the exponent after a non-zero digit", "1E1" + zeros, kLongestRun + 3},
+      {"a run of exactly kLongestRun stays", std::string(kLongestRun, '0') + "1",
+       kLongestRun + 1},
+      {"runs of other bytes stay", std::string(kLongestRun + 1, '1'), kLongestRun + 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reason);
+    std::string cut = row.text;
+    cut.resize(CutLongRuns(cut.data(), cut.size()));
+    EXPECT_EQ(cut.size(), row.cut_size);
+    for (const Source source : {Source::kMm, Source::kMil}) {
+      FieldConversion whole(source, '.');
+      FieldConversion of_cut(source, '.');
+      EXPECT_EQ(of_cut.Convert(cut), whole.Convert(row.text));
+    }
+  }
+}
+
+// Lines longer than the filter holds: each gives what the window's reading
+// of the whole text gives (the converter on the text in memory), and the
+// line after it converts as usual. Runs of blanks and zeros longer than
+// kLongestRun are cut as they come; a line longer than kLongestLine after
+// that is dropped.
+TEST(RunFilter, ReadsALongLineAsTheWindowReadsItsWholeText) {
+  const std::size_t long_run = 2 * kLongestLine;
+  const std::string blanks(long_run, ' ');
+  const std::string zeros(long_run, '0');
+  const std::string digits(kLongestLine + 1, '7');
+  struct Row {
+    const char* reason;
+    std::string line;
+    Source source;
+  };
+  const Row rows[] = {
+      {"blanks before and after a number", blanks + "5" + blanks, Source::kMm},
+      {"leading zeros after a sign", "-" + zeros + "25.4", Source::kMm},
+      {"zeros after the separator: the scale makes it zero", "." + zeros + "1", Source::kMm},
+      {"zeros after the separator that no exponent brings back (a cut to fewer than 10120 "
+       "would)",
+       "-." + zeros + "1E4999", Source::kMil},
+      {"leading zeros of the exponent", "1E" + zeros + "3", Source::kMil},
+      {"trailing zeros of the digits overflow", "1" + zeros, Source::kMm},
+      {"zeros after a non-zero decimal overflow", "0.1" + zeros, Source::kMil},
+      {"an exponent of 5000 or more", "1E5" + zeros, Source::kMm},
+      {"a blank inside a long line", blanks + "1 " + blanks + "2", Source::kMm},
+      {"digits past kLongestLine", digits, Source::kMm},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reason);
+    FieldConversion window(row.source, '.');
+    const std::string expected = window.Convert(row.line);
+    const bool expected_failed = window.Failed();
+    std::vector<std::string> pieces;
+    const std::string text = row.line + "\n5\n";
+    for (std::size_t at = 0; at < text.size(); at += 100000)
+      pieces.push_back(text.substr(at, 100000));
+    StringOutput output, error;
+    ScriptedInput input(pieces, output.text);
+    FieldConversion conversion(row.source, '.');
+    EXPECT_EQ(RunFilter(conversion, input, output, error),
+              expected_failed ? kExitErrorText : kExitConverted);
+    FieldConversion five(row.source, '.');
+    EXPECT_EQ(output.text, Lines({expected, five.Convert("5")}));
+    EXPECT_EQ(error.text, "");
+  }
+}
+
+TEST(RunFilter, DropsALineLongerThanItHoldsToItsEnd) {
+  // No newline after the long line: its end is the end of the input.
+  std::string text = "5\n" + std::string(3 * kLongestLine, '9');
   StringOutput output, error;
-  output.fail = true;
-  ScriptedInput input({"5\n"}, output.text);
+  ScriptedInput input({text}, output.text);
+  FieldConversion conversion(Source::kMm, '.');
+  EXPECT_EQ(RunFilter(conversion, input, output, error), kExitErrorText);
+  EXPECT_EQ(output.text, Lines({"196.85", "mm hiba!"}));
+}
+
+TEST(RunFilter, ReportsFailuresWithTheSystemsReason) {
+  struct Row {
+    const char* reason;
+    std::string output_reason;
+    std::string message;
+  };
+  const Row rows[] = {
+      {"a reason", "No space left on device",
+       "mmmil: standard output cannot be written: No space left on device"},
+      {"none given", "", "mmmil: standard output cannot be written"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.reason);
+    StringOutput output, error;
+    output.fail = true;
+    output.reason = row.output_reason;
+    ScriptedInput input({"5\n"}, output.text);
+    FieldConversion conversion(Source::kMm, '.');
+    EXPECT_EQ(RunFilter(conversion, input, output, error), kExitTrouble);
+    EXPECT_EQ(error.text, row.message + std::string(kLineEnd));
+  }
+}
+
+// Input that cannot be read, after some lines.
+class FailingInput : public Input {
+ public:
+  std::ptrdiff_t Read(char* buffer, std::size_t size) override {
+    if (given_) return -1;
+    given_ = true;
+    const std::string_view lines = "5\n1";
+    lines.copy(buffer, std::min(size, lines.size()));
+    return static_cast<std::ptrdiff_t>(std::min(size, lines.size()));
+  }
+  bool WouldBlock() override { return false; }
+  std::string FailureReason() const override { return "Input/output error"; }
+
+ private:
+  bool given_ = false;
+};
+
+TEST(RunFilter, ReportsAnInputThatCannotBeReadAfterTheLinesBeforeIt) {
+  StringOutput output, error;
+  FailingInput input;
   FieldConversion conversion(Source::kMm, '.');
   EXPECT_EQ(RunFilter(conversion, input, output, error), kExitTrouble);
-  EXPECT_EQ(error.text, "mmmil: standard output cannot be written" + std::string(kLineEnd));
+  EXPECT_EQ(output.text, Lines({"196.85"}));
+  EXPECT_EQ(error.text,
+            "mmmil: standard input cannot be read: Input/output error" + std::string(kLineEnd));
 }
 
 TEST(Run, AnswersHelpVersionAndUsageErrors) {
@@ -254,6 +422,16 @@ TEST(Run, AnswersHelpVersionAndUsageErrors) {
   EXPECT_EQ(output.text, "");
   EXPECT_EQ(error.text,
             "mmmil: --mm and --mil exclude each other; see 'mmmil --help'" + std::string(kLineEnd));
+}
+
+TEST(Run, GivesTheErrorTextForATextHoldingANul) {
+  Request request = Parse({"--mm", "5"});
+  request.text = std::string("5\0" "3", 3);
+  StringOutput output, error;
+  ScriptedInput input({}, output.text);
+  EXPECT_EQ(command_line::Run(request, input, output, error), kExitErrorText);
+  EXPECT_EQ(output.text, Lines({"mm hiba!"}));
+  EXPECT_EQ(error.text, "");
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ folder=$WINEPREFIX/drive_c/mmmil
 mkdir -p "$folder"
 cp "$program" "$folder/mmmil.com"
 printf '100\r\n1\r\nx' >"$folder/lines.txt"
+# ("nul.txt" would name the NUL device.)
+printf '5\0\063\r\n5\r\n' >"$folder/with_zero.txt"
 cd "$folder"
 
 failures=0
@@ -71,6 +73,31 @@ check "a usage error" "" "mmmil: unknown option '--bogus'; see 'mmmil --help'\r\
   "mmmil --bogus"
 check "no window program beside it" "" "mmmil: cannot start mmmil.exe beside mmmil.com\r\n" 127 \
   "mmmil"
+check "a NUL makes a line no number" "mm hiba!\r\n196.85\r\n" "" 1 "mmmil --mm < with_zero.txt"
+check "-- ends the options" "-196.85\r\n" "" 0 "mmmil --mm -- -5"
+check "after --, --help is a text" "mil hiba!\r\n" "" 1 "mmmil --mil -- --help"
+check "--mm=- is a text, not standard input" "mm hiba!\r\n" "" 1 "mmmil --mm=- < lines.txt"
+check "a control character in an option is quoted" "" \
+  "mmmil: unknown option '--bogus\\\\033[31mX'; see 'mmmil --help'\r\n" 2 \
+  "$(printf 'mmmil --bogus\033[31mX')"
+
+# An output that cannot be written is reported with the system's reason
+# (in Wine's words, which follow its language).
+for output in full closed; do
+  code=0
+  if [ "$output" = full ]; then
+    wine mmmil.com --mm 5 >/dev/full 2>"$WINE_SESSION_DIR/stderr" || code=$?
+  else
+    wine mmmil.com --mm 5 >&- 2>"$WINE_SESSION_DIR/stderr" || code=$?
+  fi
+  message=$(cat "$WINE_SESSION_DIR/stderr")
+  if [[ $code -eq 2 && $message =~ ^"mmmil: standard output cannot be written: "[^[:cntrl:]]+$'\r'$ ]]; then
+    echo "ok: a $output output is reported with a reason: ${message%$'\r'}"
+  else
+    echo "FAIL: a $output output: exit code $code, standard error $(printf '%q' "$message")"
+    failures=$((failures + 1))
+  fi
+done
 
 # The user's regional settings give the separator.
 wine_reg_set 'HKCU\Control Panel\International' sDecimal ","
