@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "converter/converter.h"
-#include "number_text/number_text.h"
 #include "user_locale/user_locale.h"
 
 namespace command_line {
@@ -198,7 +197,7 @@ Request ParseArguments(std::span<const std::string_view> arguments) {
 
 char SeparatorFor(const Request& request) {
   if (request.separator.has_value()) return *request.separator;
-  return number_text::DecimalSeparatorOf(user_locale::UserDecimalSymbol());
+  return user_locale::UserDecimalSeparator();
 }
 
 // ---------------------------------------------------------------------------

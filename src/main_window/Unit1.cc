@@ -1,7 +1,7 @@
 #include "main_window/Unit1.h"
 
 #include "main_window/form_scaling.h"
-#include "number_text/number_text.h"
+#include "user_locale/user_locale.h"
 
 namespace main_window {
 namespace {
@@ -62,16 +62,12 @@ const toolkit::WindowDescription kStoredDescription = {
         },
 };
 
-char UserDecimalSeparator() {
-  return number_text::DecimalSeparatorOf(toolkit::UserDecimalSymbol());
-}
-
 TForm1::TForm1(toolkit::Application& application)
     : window_(application, ScaledDescription(), *this),
       edit_mm_(window_, kEdit_mm),
       edit_mil_(window_, kEdit_mil),
       application_(application),
-      converter_(edit_mm_, edit_mil_, application_, UserDecimalSeparator()) {
+      converter_(edit_mm_, edit_mil_, application_, user_locale::UserDecimalSeparator()) {
   converter_.FormCreate();
 }
 
@@ -103,6 +99,6 @@ void TForm1::Entered(int field) {
   }
 }
 
-void TForm1::RegionalSettingsChanged() { converter_.SetDecimalSeparator(UserDecimalSeparator()); }
+void TForm1::RegionalSettingsChanged() { converter_.SetDecimalSeparator(user_locale::UserDecimalSeparator()); }
 
 }  // namespace main_window

@@ -22,9 +22,6 @@ extern const toolkit::WindowDescription kStoredDescription;
 inline constexpr int kEdit_mm = 0;
 inline constexpr int kEdit_mil = 1;
 
-// The decimal separator for the user's regional settings as they are now.
-char UserDecimalSeparator();
-
 class TForm1 final : public toolkit::WindowEvents {
  public:
   // Makes the window with the user's decimal separator, then seeds the fields

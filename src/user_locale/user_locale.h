@@ -16,4 +16,8 @@ namespace user_locale {
 // notice).
 std::string UserDecimalSymbol();
 
+// Returns the decimal separator that the user's decimal symbol gives by
+// number_text::DecimalSeparatorOf, as the platform reports the symbol now.
+char UserDecimalSeparator();
+
 }  // namespace user_locale

@@ -3,8 +3,9 @@
 #include <cstdio>
 
 #include "main_window/Unit1.h"
+#include "user_locale/user_locale.h"
 
 int main() {
-  std::printf("[%c]\n", main_window::UserDecimalSeparator());
+  std::printf("[%c]\n", user_locale::UserDecimalSeparator());
   return 0;
 }
