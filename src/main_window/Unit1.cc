@@ -99,6 +99,8 @@ void TForm1::Entered(int field) {
   }
 }
 
-void TForm1::RegionalSettingsChanged() { converter_.SetDecimalSeparator(user_locale::UserDecimalSeparator()); }
+void TForm1::RegionalSettingsChanged() {
+  converter_.SetDecimalSeparator(user_locale::UserDecimalSeparator());
+}
 
 }  // namespace main_window
