@@ -13,22 +13,24 @@ Prints:
     with the HTTP cache and the service worker bypassed;
   - one keystroke converted and shown: the time of the page's input event,
     from the field's new text to both fields' texts in place, fitted and
-    announced, measured with performance.now() over 1,000 keystrokes.
+    announced, measured with performance.now() over 1,000 keystrokes
+    (whose resolution is 0.1 ms in a page that is not cross-origin
+    isolated, so the mean is the figure to read).
 
 Usage: bench/web/run.py SITE_DIR [ROUNDS]   (default 21)
 """
-import functools
+import base64
 import gzip
-import http.server
 import os
 import shutil
 import statistics
 import sys
 import tempfile
-import threading
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'tests', 'web'))
 import test_page  # noqa: E402  the browser and server of the page's tests
+
+MODULE_PREFIX = 'data:application/octet-stream;base64,'
 
 
 def main():
@@ -41,6 +43,14 @@ def main():
         with open(os.path.join(site, name), 'rb') as file:
             zipped += len(gzip.compress(file.read(), 9, mtime=0))
     print('files: %s' % ' '.join(files))
+    # The WebAssembly module, inside the page's script in base64.
+    with open(os.path.join(site, 'index.html'), encoding='utf-8') as file:
+        page = file.read()
+    # "AGFzbQ" is the module's magic number, "\0asm", in base64.
+    start = page.index(MODULE_PREFIX + 'AGFzbQ') + len(MODULE_PREFIX)
+    module = base64.b64decode(page[start:page.index('"', start)])
+    print('WebAssembly module: %d bytes, gzipped %d bytes' % (
+        len(module), len(gzip.compress(module, 9, mtime=0))))
     print('total size: %d bytes (at most 102400), gzipped %d bytes (at most 40960)' % (size, zipped))
 
     root = tempfile.mkdtemp(prefix='mmmil-web-bench-')

@@ -11,7 +11,7 @@ field as a paste puts them, give what the command line prints for them
 (mmmil --mm/--mil with the same separator), so that the page and the desktop
 cannot drift apart.
 
-Usage: test_page.py SITE_DIR MMMIL_PROGRAM
+Usage: test_page.py SITE_DIR MMMIL_PROGRAM [TEST_NAME]...
 """
 import functools
 import http.server
@@ -396,6 +396,6 @@ def random_texts(rng, count, separator):
 
 
 if __name__ == '__main__':
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3:
         sys.exit(__doc__)
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
