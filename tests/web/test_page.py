@@ -321,54 +321,108 @@ class GermanPage(Page):
 
 
 class Offline(unittest.TestCase):
-    """The page served once keeps working with the server stopped."""
+    """The page served once keeps working with the server stopped, and a
+    new version on the server replaces the kept one."""
 
     def test_served_once_then_offline(self):
+        global SITE
+        site = SITE
+        served = tempfile.mkdtemp(prefix='mmmil-web-site-')
+        shutil.copytree(site, served, dirs_exist_ok=True)
+        SITE = served
         server = Server()
         browser = Browser('en-US')
+        b = browser
         try:
-            browser.open(server.url)
+            b.open(server.url)
             # Everything the page loaded came from its folder; it keeps no
             # cookie and nothing in the page's storage.
-            b = browser
             names = b.js('return performance.getEntriesByType("resource").map(e => e.name)')
             self.assertTrue(names)
             self.assertEqual([n for n in names if not n.startswith(server.url)], [])
             self.assertEqual(b.js('return [document.cookie, localStorage.length]'), ['', 0])
             b.wait_for('the service worker to control the page',
                        lambda: b.js('return navigator.serviceWorker.controller !== null'))
+            # A new version: its worker keeps the new files in a cache of its
+            # own, drops the old one, and the next load shows the new page.
+            replace_in(os.path.join(served, 'sw.js'), "'mmmil ", "'mmmil next-")
+            replace_in(os.path.join(served, 'index.html'), '<html lang="en">',
+                       '<html lang="en" data-next="">')
+            b.driver.refresh()
+            b.wait_for('the new version\'s cache alone', lambda: b.driver.execute_async_script(
+                'caches.keys().then(arguments[0])') == ['mmmil next-' + version_of(site) + ' ' +
+                                                        server.url])
+            b.open(server.url)
+            self.assertTrue(b.js('return "next" in document.documentElement.dataset'))
             server.stop()
             with self.assertRaises(OSError):
                 socket.create_connection(('127.0.0.1', server.port), timeout=DEADLINE).close()
             b.driver.refresh()
             b.wait_for('the page from the cache',
                        lambda: b.js("return performance.getEntriesByName('mmmil-ready').length"))
+            self.assertTrue(b.js('return "next" in document.documentElement.dataset'))
             b.keys('5')
             b.wait_for('the conversion offline', lambda: b.texts() == ('5', '196.85'))
         finally:
             browser.quit()
             server.stop()
+            SITE = site
+            shutil.rmtree(served, ignore_errors=True)
+
+
+def replace_in(path, old, new):
+    with open(path, encoding='utf-8') as file:
+        text = file.read()
+    assert old in text, '%s lacks %r' % (path, old)
+    with open(path, 'w', encoding='utf-8') as file:
+        file.write(text.replace(old, new, 1))
+
+
+def version_of(site):
+    """The version that the site's service worker names its cache after."""
+    with open(os.path.join(site, 'sw.js'), encoding='utf-8') as file:
+        return file.read().split("'mmmil ", 1)[1].split(' ', 1)[0]
 
 
 class FromFolder(unittest.TestCase):
     """The page opened straight from its folder, without a server."""
 
+    @classmethod
+    def setUpClass(cls):
+        cls.browser = Browser('en-US')
+        cls.url = 'file://' + os.path.join(SITE, 'index.html')
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.quit()
+
     def test_file_url(self):
-        browser = Browser('en-US')
-        try:
-            url = 'file://' + os.path.join(SITE, 'index.html')
-            browser.open(url)
-            b = browser
-            self.assertEqual(b.state(), ('2.54', '100.00', MM))
-            b.keys('5')
-            b.wait_for('the conversion', lambda: b.texts() == ('5', '196.85'))
-            self.assertEqual(b.js('return [Announcement.textContent, document.activeElement.id]'),
-                             ['196.85 mil', MM])
-            names = b.js('return performance.getEntriesByType("resource").map(e => e.name)')
-            folder = 'file://' + SITE + '/'
-            self.assertEqual([n for n in names if not n.startswith(folder)], [])
-        finally:
-            browser.quit()
+        b = self.browser
+        b.open(self.url)
+        self.assertEqual(b.state(), ('2.54', '100.00', MM))
+        b.keys('5')
+        b.wait_for('the conversion', lambda: b.texts() == ('5', '196.85'))
+        self.assertEqual(b.js('return [Announcement.textContent, document.activeElement.id]'),
+                         ['196.85 mil', MM])
+        names = b.js('return performance.getEntriesByType("resource").map(e => e.name)')
+        folder = 'file://' + SITE + '/'
+        self.assertEqual([n for n in names if not n.startswith(folder)], [])
+
+    def test_escape_closes_a_page_that_may_be_closed(self):
+        # A window that a script opened is one that the browser lets the
+        # page close, as it does an installed app's window.
+        b = self.browser
+        b.open(self.url)
+        first = b.driver.current_window_handle
+        b.js('window.open(arguments[0], "second")', self.url)
+        b.wait_for('the second window', lambda: len(b.driver.window_handles) == 2)
+        second = [h for h in b.driver.window_handles if h != first][0]
+        b.driver.switch_to.window(second)
+        b.wait_for('the page to start',
+                   lambda: b.js("return performance.getEntriesByName('mmmil-ready').length"))
+        b.keys(Keys.ESCAPE)
+        b.wait_for('the window to close', lambda: b.driver.window_handles == [first])
+        b.driver.switch_to.window(first)
 
 
 def random_texts(rng, count, separator):
