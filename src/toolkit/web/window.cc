@@ -1,8 +1,8 @@
-// The web backend of the toolkit: the window is a page of one web browser,
+// The web backend of the toolkit: the window is a web page in a browser,
 // its fields are the page's text inputs and its labels the inputs' <label>
-// elements (web/index.html). The page's script (page.js) passes the inputs'
-// events to the mmmil_* functions below and does what the functions of
-// Module.mmmilPage are asked to do, nothing more: which handler runs, the
+// elements (src/web/index.html.in). The page's script (page.js) passes the
+// inputs' events to the mmmil_* functions below and does what the functions
+// of Module.mmmilPage are asked to do, nothing more: which handler runs, the
 // fitting of a text and what a screen reader hears are decided here.
 //
 // The page keeps the description's sizes in CSS pixels, which are 96 to the
