@@ -273,6 +273,12 @@ class Page(unittest.TestCase):
         self.assertGreaterEqual(size, 21)
         self.assertLessEqual(scroll, client)
         self.assertEqual(title, '')
+        # And no smaller than it needs to be: two pixels larger, the
+        # browser's own layout of the field overflows.
+        self.assertGreater(b.js('Edit_mil.style.fontSize = arguments[0] + "px";'
+                                'const width = Edit_mil.scrollWidth;'
+                                'Edit_mil.style.fontSize = arguments[1] + "px";'
+                                'return width', size + 2, size), client)
         # A paste of 100,000 digits over the selected seed: drawn at a third
         # of the size, cut, and shown in the title up to 300 characters.
         b.open(self.server.url)
