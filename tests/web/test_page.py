@@ -289,11 +289,21 @@ class Page(unittest.TestCase):
         self.assertEqual(b.js('return [parseFloat(Edit_mm.style.fontSize),'
                               'Edit_mm.classList.contains("cut"), Edit_mm.title]'),
                          [21, True, long_text[:300] + ELLIPSIS + ' (100000 characters)'])
-        # A short text again takes the stored size and drops the title.
+        # An ellipsis over each edge where the text goes on out of sight:
+        # with the caret at the end, the left one; at the start, the right.
+        marks = 'return [...document.querySelectorAll(".mark")].slice(0, 2).map(m => !m.hidden)'
+        b.wait_for('the left ellipsis alone', lambda: b.js(marks) == [True, False],
+                   lambda: b.js(marks))
+        b.keys(Keys.HOME)
+        b.wait_for('the right ellipsis alone', lambda: b.js(marks) == [False, True],
+                   lambda: b.js(marks))
+        # A short text again takes the stored size and drops the title and
+        # the ellipses.
         b.js('Edit_mm.select()')
         b.keys('7')
         b.wait_for('the short text', lambda: b.texts() == ('7', '275' + sep + '59'))
         self.assertEqual(b.js('return [Edit_mm.style.fontSize, Edit_mm.title]'), ['64px', ''])
+        b.wait_for('no ellipsis', lambda: b.js(marks) == [False, False], lambda: b.js(marks))
 
     def test_same_results_as_the_command_line(self):
         b = self.browser

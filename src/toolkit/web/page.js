@@ -10,8 +10,22 @@ Module.mmmilPage = (function () {
   const announcement = document.getElementById('Announcement');
   const families = ['', ''];
   const canvas = document.createElement('canvas').getContext('2d');
+  let formWidth = 0;
   let leftPress = false;
   let inserting = false;
+  // An ellipsis over each edge of a cut text where it goes on out of sight,
+  // as on the desktop; marks[i] holds field i's left and right one.
+  const marks = fields.map(function () {
+    return [0, 1].map(function () {
+      const mark = document.createElement('span');
+      mark.className = 'mark';
+      mark.textContent = '\u2026';
+      mark.hidden = true;
+      mark.setAttribute('aria-hidden', 'true');
+      form.appendChild(mark);
+      return mark;
+    });
+  });
 
   function place(element, left, top) {
     element.style.left = left + 'px';
@@ -29,7 +43,24 @@ Module.mmmilPage = (function () {
     return code < 256 ? code : 63;
   }
 
+  // Shows the marks of a cut text at the edges where the field has
+  // scrolled it out of sight.
+  function showMarks(index) {
+    const field = fields[index];
+    const cut = field.classList.contains('cut');
+    const [left, right] = marks[index];
+    left.hidden = !cut || field.scrollLeft <= 0;
+    // The field keeps one pixel after the text for the caret.
+    right.hidden = !cut || field.scrollLeft + field.clientWidth >= field.scrollWidth - 1;
+    for (const mark of marks[index]) mark.style.fontSize = field.style.fontSize;
+  }
+
   function attach(field, index) {
+    for (const type of ['scroll', 'keyup', 'mouseup', 'focus', 'blur', 'select']) {
+      field.addEventListener(type, function () {
+        showMarks(index);
+      });
+    }
     field.addEventListener('mousedown', function (event) {
       leftPress = event.button === 0 && document.activeElement !== field;
     });
@@ -69,6 +100,10 @@ Module.mmmilPage = (function () {
     });
     field.addEventListener('input', function () {
       _mmmil_changed(index);
+      // The field scrolls a new text to the caret once it is laid out.
+      requestAnimationFrame(function () {
+        showMarks(index);
+      });
     });
   }
 
@@ -95,6 +130,7 @@ Module.mmmilPage = (function () {
     describe: function (width, height, caption, background) {
       document.title = caption;
       form.style.width = width + 'px';
+      formWidth = width;
       form.style.height = height + 'px';
       document.documentElement.style.background = background;
     },
@@ -114,6 +150,18 @@ Module.mmmilPage = (function () {
       field.style.color = color;
       field.style.background = background;
       families[index] = family;
+      // The marks stand inside the field's border, in its font and colours.
+      const border = parseFloat(getComputedStyle(field).borderLeftWidth);
+      marks[index].forEach(function (mark, right) {
+        mark.style.font = field.style.font;
+        mark.style.color = color;
+        mark.style.background = background;
+        mark.style.top = top + border + 'px';
+        mark.style.height = height - 2 * border + 'px';
+        mark.style.lineHeight = height - 2 * border + 'px';
+        mark.style[right ? 'right' : 'left'] = (right ? formWidth - left - width : left) + border +
+            'px';
+      });
     },
     text: function (index) {
       return fields[index].value;
@@ -146,6 +194,7 @@ Module.mmmilPage = (function () {
       } else {
         field.removeAttribute('title');
       }
+      showMarks(index);
     },
     selectAll: function (index) {
       fields[index].select();
