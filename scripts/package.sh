@@ -9,6 +9,8 @@
 #                                    cross build, made with wixl
 #   mmmil-<version>-x64.zip          the Windows program without an installer,
 #                                    with README.txt and LICENSE.txt
+#   mmmil-<version>-web.zip          the page for web browsers (preset web),
+#                                    in a folder to open or to serve
 #   SHA256SUMS                       the checksums of all of the above
 # The version is the one in CMakeLists.txt. Every file is the same, byte for
 # byte, on every build of one commit: the times in the packages are the
@@ -23,7 +25,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${CORE_PACKAGES[@]}" "${GUI_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" \
-  "${PACKAGING_PACKAGES[@]}"
+  "${PACKAGING_PACKAGES[@]}" "${WEB_PACKAGES[@]}"
 
 jobs=$(nproc)
 out=build/packages
@@ -119,6 +121,22 @@ touch -d "@$SOURCE_DATE_EPOCH" "$portable" "$portable"/*
 # Sorted members; -X leaves out the owners and the extra times.
 (cd "$work/zip-root" && find "mmmil-$version" | LC_ALL=C sort | zip -q -X -D "$zip" -@)
 echo "Wrote $out/mmmil-${version}-x64.zip"
+
+# --- The page for web browsers -----------------------------------------------
+# Built anew into an empty site folder, so that only the page's own files
+# go into the zip.
+rm -rf build/web/site
+cmake --preset web --log-level=WARNING
+cmake --build --preset web -j"$jobs"
+web_zip=$PWD/$out/mmmil-${version}-web.zip
+web_root=$work/web-root/mmmil-$version-web
+mkdir -p "$web_root"
+cp build/web/site/* "$web_root/"
+chmod 0755 "$web_root"
+chmod 0644 "$web_root"/*
+touch -d "@$SOURCE_DATE_EPOCH" "$web_root" "$web_root"/*
+(cd "$work/web-root" && find "mmmil-$version-web" | LC_ALL=C sort | zip -q -X -D "$web_zip" -@)
+echo "Wrote $out/mmmil-${version}-web.zip"
 
 (cd "$out" && sha256sum -- * >SHA256SUMS)
 echo "Wrote $out/SHA256SUMS"

@@ -37,6 +37,12 @@ GUI_TEST_PACKAGES=(locales xvfb xauth openbox xdotool xclip x11-utils x11-xkb-ut
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine fonts-liberation
                   xvfb openbox x11-utils xdotool)
 
+# The page for web browsers (src/web/): Emscripten builds it; its tests
+# (tests/web/) drive Chromium headless through chromedriver from Debian's
+# Python with Selenium.
+WEB_PACKAGES=(emscripten)
+WEB_TEST_PACKAGES=(chromium chromium-driver python3-selenium)
+
 # The packages (scripts/package.sh): the Debian package's tools (dpkg-dev,
 # debhelper) and its checker, the MSI builder with msibuild (msitools) and
 # faketime, which stops the clock for both, zip, and the validators of the

@@ -52,7 +52,8 @@ trap print_stage_summary EXIT
 install_packages() {
   ensure_packages "${CORE_PACKAGES[@]}" "${GUI_PACKAGES[@]}" "${GUI_TEST_PACKAGES[@]}" \
     "${FUZZ_PACKAGES[@]}" "${WINDOWS_PACKAGES[@]}" "${PACKAGING_PACKAGES[@]}" \
-    "${PACKAGING_TEST_PACKAGES[@]}" "${CROSS_PACKAGES[@]}"
+    "${PACKAGING_TEST_PACKAGES[@]}" "${CROSS_PACKAGES[@]}" "${WEB_PACKAGES[@]}" \
+    "${WEB_TEST_PACKAGES[@]}"
 }
 
 # The ports (the core and the converter cross-built for 64-bit ARM, 32-bit ARM
@@ -137,6 +138,11 @@ stage fuzz-run run_all_fuzz_targets
 
 stage windows-build build_preset ci-windows
 stage windows-tests test_preset ci-windows
+
+# The page for web browsers, in headless Chromium, against the release
+# build's command line; Debian's Python, which has Selenium.
+stage web-build build_preset web
+stage web-tests /usr/bin/python3 tests/web/test_page.py build/web/site build/release/bin/mmmil
 
 # The Debian package, built anew by dpkg-buildpackage with its plain tests,
 # the Debian source package, the Windows installer and the portable zip from
