@@ -178,7 +178,8 @@ void Application::Impl::ShowWindowAtStart() {
   if (page_window != nullptr) page_window->Show();
 }
 
-Application::Application(int /*argc*/, char** /*argv*/) : impl_(std::make_unique<Impl>()) {}
+Application::Application(int /*argc*/, char** /*argv*/, std::string_view /*desktop_entry*/)
+    : impl_(std::make_unique<Impl>()) {}
 
 Application::~Application() = default;
 
