@@ -15,29 +15,11 @@ set -euo pipefail
 
 program=$1
 readonly caption='mm <-> mil   by the mmmil authors   V2007-10-21.'
-source "$(dirname "$0")/../x_session.sh"
+source "$(dirname "$0")/../session_helpers.sh"
 work=$(mktemp -d)
 program_pid=''
 
-cleanup() {
-  if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-  fi
-  x_session_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# Polls a command until it succeeds, within the sessions' deadline.
-wait_for() {
-  x_session_wait_for "$@" >/dev/null 2>&1 || fail "timed out waiting for: $*"
-}
+trap session_cleanup EXIT
 
 # Starts mmmil with the given arguments (and the environment in
 # program_environment) and waits for its window to be mapped and focused;
@@ -55,7 +37,6 @@ start_program() {
   wait_for sh -c "[ \"\$(xdotool getactivewindow)\" = '$window' ]"
 }
 
-program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 
 # Waits for the program to end; checks the exit code.
 expect_exit_zero() {
@@ -70,22 +51,7 @@ expect_exit_zero() {
 keys() { xdotool key --delay 40 "$@"; }
 type_text() { xdotool type --delay 60 "$1"; }
 
-# The focused field's whole text, through the clipboard.
-clipboard_text=''
-clipboard_taken() {
-  clipboard_text=$(xclip -selection clipboard -o 2>/dev/null) && [ "$clipboard_text" != 'stale' ]
-}
-focused_text() {
-  printf 'stale' | xclip -selection clipboard -i
-  keys ctrl+a ctrl+c
-  x_session_wait_for clipboard_taken || fail "the focused field's text never reached the clipboard"
-  printf '%s' "$clipboard_text"
-}
 
-expect_equal() {
-  [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
-  echo "ok: $1 = '$3'"
-}
 
 x_session_start window-manager
 

@@ -20,29 +20,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 program_pid=''
 
-# shellcheck source=tests/x_session.sh
-source "$here/../x_session.sh"
+# shellcheck source=tests/session_helpers.sh
+source "$here/../session_helpers.sh"
 
-cleanup() {
-  if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-  fi
-  x_session_stop
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-ok() { echo "ok: $*"; }
-
-expect_equal() {
-  [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
-  ok "$1 = '$3'"
-}
+trap session_cleanup EXIT
 
 # --- lintian ------------------------------------------------------------------
 # Every tag, pedantic and informational ones included, fails, except those
@@ -190,19 +171,7 @@ mil_field_redrawn() {
 }
 
 window_focused() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$window" ]; }
-program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 
-# The focused field's whole text, through the clipboard.
-clipboard_text=''
-clipboard_taken() {
-  clipboard_text=$(xclip -selection clipboard -o 2>/dev/null) && [ "$clipboard_text" != 'stale' ]
-}
-focused_text() {
-  printf 'stale' | xclip -selection clipboard -i
-  xdotool key --delay 40 ctrl+a ctrl+c
-  x_session_wait_for clipboard_taken || fail "the focused field's text never reached the clipboard"
-  printf '%s' "$clipboard_text"
-}
 
 expect_equal "mmmil --mm 5 with no display" \
   "$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/mmmil" --mm 5)" "196.85"
