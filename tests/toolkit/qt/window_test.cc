@@ -1141,6 +1141,19 @@ TEST_P(WindowTest, LayoutAt96PixelsPerInch) {
   EXPECT_EQ(Widget(kMm)->palette().color(QPalette::Text), QColor(0, 128, 0));
 }
 
+// A dialog frame is neither maximised nor made full screen: the request of a
+// compositor or a window manager (a maximise key, a double click on the
+// caption) is undone, and the window keeps its place and size.
+TEST_P(WindowTest, AMaximiseOrFullScreenRequestIsTurnedDown) {
+  for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+    const QRect before = Window()->geometry();
+    Window()->setWindowState(state);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Window()->windowState(), Qt::WindowNoState) << state;
+    EXPECT_EQ(Window()->geometry(), before) << state;
+  }
+}
+
 // True when the image has a pixel of exactly that colour.
 bool Shows(const QImage& image, const QColor& color) {
   for (int y = 0; y < image.height(); ++y) {
