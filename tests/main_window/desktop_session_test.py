@@ -24,7 +24,7 @@ MODE:
                     every utterance to its debug file: typing 5 into the
                     millimetre field has it say the new mils once, a digit
                     that leaves them as they are says nothing of them again,
-                    and a bad text has it say the error text.
+                    and a bad text has it say the error text alone.
 
 In every mode the window must read to a screen reader as a dialog named by
 its caption, with each field named by its unit and labelled by its label.
@@ -43,6 +43,7 @@ in a temporary XDG_RUNTIME_DIR, and ended here.
 
 import glob
 import os
+import re
 import signal
 import struct
 import subprocess
@@ -479,6 +480,19 @@ def x11_speech(program_path, session, env):
     # Briefly: the notices come without the window's caption before them.
     named = said(CAPTION)()
     check(len(named) == 1, f"Orca named the window only as it appeared ({len(named)} times)")
+
+    # An error text is said alone: a unit after it would read as part of it.
+    # Entering the mil field selects its text, and 1 replaces it.
+    subprocess.run(["xdotool", "key", "Tab"], env=env, check=True, timeout=WAIT_SECONDS)
+    wait_for("the mil field's focus", lambda: mil.getState().contains(pyatspi.STATE_FOCUSED))
+    xdotool_type("1")
+    expect_text(mm, ".03", "the millimetre field after 1 mil")
+    xdotool_type("x")
+    expect_text(mm, "mil hiba!", "the millimetre field after 1x mil")
+    # Orca says a notification's role before its text.
+    spoken = [re.search(r"SPEECH OUTPUT: '(.*?)'(\{|$)", line).group(1)
+              for line in wait_for("Orca to say the error text of the mil field", said("mil hiba!"))]
+    check(spoken == ["notification mil hiba!"], f"Orca said the error text alone ({spoken})")
 
 
 def main():
