@@ -10,11 +10,14 @@ FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 # The window needs Qt 6 Widgets (with Qt Test and the offscreen and X11
 # platform plugins), the X protocol's event types (libxcb1-dev: the Qt
-# backend reads the notice of a window destroyed from outside) and the
+# backend reads the notice of a window destroyed from outside), the Wayland
+# client library found through pkg-config (libwayland-dev, pkgconf: the
+# backend asks the compositor whether it draws window frames) and the
 # Liberation fonts that stand in for "Arial" and "MS Sans Serif". Its tests
 # need Qt's private Gui headers (qt6-base-private-dev), which turn on the
 # offscreen platform's accessibility to hear what a screen reader hears.
-GUI_PACKAGES=(qt6-base-dev qt6-base-private-dev qt6-qpa-plugins libxcb1-dev fonts-liberation)
+GUI_PACKAGES=(qt6-base-dev qt6-base-private-dev qt6-qpa-plugins libxcb1-dev libwayland-dev pkgconf
+              fonts-liberation)
 
 # The window tests need besides the locale sources for a test locale with a
 # decimal comma, and a real X server with a window manager, key events,

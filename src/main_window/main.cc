@@ -3,7 +3,7 @@
 #include "toolkit/window.h"
 
 int main(int argc, char** argv) {
-  toolkit::Application application(argc, argv);
+  toolkit::Application application(argc, argv, MMMIL_APP_ID);
   main_window::TForm1 form(application);
   return application.Run();
 }

@@ -196,8 +196,11 @@ class Application {
   // there; Win32 reads none).
   // Loads the main icon resource MAINICON as the icon of the window and of
   // the program's task-bar entry, and makes the end-of-session and SIGTERM
-  // requests end the loop in order.
-  Application(int argc, char** argv);
+  // requests end the loop in order. desktop_entry names the program's
+  // desktop entry without ".desktop" (on Linux the window's Wayland app id
+  // and X11 class, by which desktops find its icon and entry); empty leaves
+  // the platform's default.
+  Application(int argc, char** argv, std::string_view desktop_entry = {});
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;

@@ -124,7 +124,9 @@ wait_for moved
 expect_equal "client size after a resize request" "$(client_size)" "362x163"
 expect_equal "window icon" "$(xprop -id "$window" _NET_WM_ICON | grep -o 'Icon ([0-9]* x [0-9]*)' | head -n 1)" \
   "Icon (32 x 32)"
-expect_equal "window class" "$(xprop -id "$window" WM_CLASS | sed 's/.*= //')" '"mmmil", "mmmil"'
+# The class names the desktop entry, by which desktops find the window's
+# icon and group it with its entry.
+expect_equal "window class" "$(xprop -id "$window" WM_CLASS | sed 's/.*= //')" '"mmmil", "org.mmmil.mmmil"'
 
 # The seed is selected: typing replaces it.
 type_text 5

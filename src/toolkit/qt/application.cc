@@ -101,8 +101,8 @@ bool QtApplication::event(QEvent* event) {
 
 }  // namespace qt
 
-Application::Application(int argc, char** argv)
-    : impl_(std::make_unique<Impl>(argc, argv, qt::ProgramPath(argc, argv))) {}
+Application::Application(int argc, char** argv, std::string_view desktop_entry)
+    : impl_(std::make_unique<Impl>(argc, argv, qt::ProgramPath(argc, argv), desktop_entry)) {}
 
 Application::~Application() = default;
 
@@ -110,7 +110,8 @@ int Application::Run() { return impl_->Run(); }
 
 void Application::Terminate() { impl_->Terminate(); }
 
-Application::Impl::Impl(int argc_in, char** argv_in, std::string path)
+Application::Impl::Impl(int argc_in, char** argv_in, std::string path,
+                        std::string_view desktop_entry)
     : LoopRules(ApplicationTitle(path)), program_path(std::move(path)) {
   // Qt takes its own options (-platform, -display, -style, ...) from the
   // arguments after the program's path; the program mmmil hands on only
@@ -119,7 +120,25 @@ Application::Impl::Impl(int argc_in, char** argv_in, std::string path)
   for (int i = 1; i < argc_in; ++i) argv.push_back(argv_in[i]);
   argv.push_back(nullptr);
   argc = static_cast<int>(argv.size() - 1);
+  // Qt's own frame on Wayland draws buttons that a dialog frame has not, and
+  // to ask whether it may draw at all Qt loads its EGL buffer integration and
+  // with it a graphics driver that the window never uses. It stays off unless
+  // the user chose Qt's frame settings themselves; the compositor's frame or
+  // the window's own caption bar takes its place.
+  const bool frame_left_to_qt = qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION") ||
+                                qEnvironmentVariableIsSet("QT_WAYLAND_DECORATION");
+  if (!frame_left_to_qt) qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
+  // The desktop entry's name is the window's Wayland app id and, as the
+  // application's name, its X11 class.
+  if (!desktop_entry.empty()) {
+    const QString entry = QString::fromUtf8(desktop_entry.data(),
+                                            static_cast<qsizetype>(desktop_entry.size()));
+    QGuiApplication::setDesktopFileName(entry);
+    QCoreApplication::setApplicationName(entry);
+  }
   app = std::make_unique<qt::QtApplication>(argc, argv.data(), *this);
+  own_caption_bar = !frame_left_to_qt && QGuiApplication::platformName() == QStringLiteral("wayland") &&
+                    !qt::CompositorDrawsFrames();
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt's own texts (the fields' context menu, the error box's button) in the
   // user's language, where Qt's translations for it are installed; the

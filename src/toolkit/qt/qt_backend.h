@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolkit/rules.h"
@@ -49,7 +50,8 @@ class QtApplication : public QApplication {
 inline constexpr QEvent::Type kTerminateEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 
 // The window's top-level widget: its close and its destruction by another X
-// client end the application.
+// client end the application; a request to maximise it or make it full
+// screen is turned down.
 class FormWidget : public QWidget {
  public:
   explicit FormWidget(WindowRules& rules) : rules_(rules) {}
@@ -61,9 +63,35 @@ class FormWidget : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   WindowRules& rules_;
+};
+
+// Whether the Wayland compositor draws the frame of a window that asks it to:
+// its registry offers the xdg-decoration protocol (KWin's does; mutter's and
+// weston's do not). False where no compositor answers.
+bool CompositorDrawsFrames();
+
+// The caption bar that the window draws itself on Wayland where the
+// compositor draws no frame, as a dialog frame's: the caption, cut at its end
+// with an ellipsis when too long, and a close button that closes the window.
+// Dragging the bar moves the window; a double click leaves it as it is.
+class CaptionBar : public QWidget {
+ public:
+  static constexpr int kHeight = 18;
+  // Spans the top of form, whose client area begins below it.
+  explicit CaptionBar(QWidget* form);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+ private:
+  QWidget* close_;
 };
 
 class EditWidget : public QLineEdit {
@@ -158,7 +186,7 @@ char KeyPressCharacter(char32_t character);
 namespace toolkit {
 
 struct Application::Impl final : LoopRules {
-  Impl(int argc, char** argv, std::string program_path);
+  Impl(int argc, char** argv, std::string program_path, std::string_view desktop_entry);
   ~Impl() override;
 
   void ShowWindowAtStart() override;
@@ -172,6 +200,9 @@ struct Application::Impl final : LoopRules {
   std::unique_ptr<qt::QtApplication> app;
   std::unique_ptr<QTranslator> qt_translator;  // Qt's texts in the user's language
   std::unique_ptr<QStyle> field_style;         // the sunken three-dimensional border
+  // On Wayland where the compositor draws no frame: the window draws its own
+  // caption bar (CaptionBar) above its client area.
+  bool own_caption_bar = false;
   int signal_fds[2] = {-1, -1};
   std::unique_ptr<QSocketNotifier> signal_notifier;
 };

@@ -50,7 +50,9 @@ QAccessibleInterface* FormAccessible(const QString& /*class_name*/, QObject* obj
   return nullptr;
 }
 
-QLabel* MakeLabel(const LabelDescription& description, QWidget* parent) {
+// top: where the client area begins in the window, below its own caption
+// bar if it has one.
+QLabel* MakeLabel(const LabelDescription& description, QWidget* parent, int top) {
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -63,11 +65,11 @@ QLabel* MakeLabel(const LabelDescription& description, QWidget* parent) {
   label->setText(QString::fromUtf8(description.Caption));
   // The label takes exactly the size of its caption.
   const TextExtent extent = MeasureText(description.LabelFont, description.Caption);
-  label->setGeometry(description.Left, description.Top, extent.Width, extent.Height);
+  label->setGeometry(description.Left, top + description.Top, extent.Width, extent.Height);
   return label;
 }
 
-void StyleField(EditWidget& field, const FieldDescription& description, QStyle* style) {
+void StyleField(EditWidget& field, const FieldDescription& description, QStyle* style, int top) {
   if (style != nullptr) field.setStyle(style);
   field.setFrame(true);
   field.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -84,7 +86,7 @@ void StyleField(EditWidget& field, const FieldDescription& description, QStyle* 
   palette.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
   field.setPalette(palette);
   const Bounds& bounds = description.BoundsRect;
-  field.setGeometry(bounds.Left, bounds.Top, bounds.Width, bounds.Height);
+  field.setGeometry(bounds.Left, top + bounds.Top, bounds.Width, bounds.Height);
 }
 
 }  // namespace
@@ -114,6 +116,16 @@ bool FormWidget::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void FormWidget::changeEvent(QEvent* event) {
+  // A dialog frame is neither maximised nor full screen: such a request,
+  // from the compositor or the window manager, is undone at once.
+  constexpr Qt::WindowStates kTurnedDown = Qt::WindowMaximized | Qt::WindowFullScreen;
+  if (event->type() == QEvent::WindowStateChange && (windowState() & kTurnedDown)) {
+    setWindowState(windowState() & ~kTurnedDown);
+  }
+  QWidget::changeEvent(event);
 }
 
 void FormWidget::closeEvent(QCloseEvent* event) {
@@ -157,8 +169,10 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
   // cannot be resized.
   form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint);
-  form->setFixedSize(description.ClientWidth, description.ClientHeight);
+  const int top = application.own_caption_bar ? qt::CaptionBar::kHeight : 0;
+  form->setFixedSize(description.ClientWidth, top + description.ClientHeight);
   form->setWindowTitle(QString::fromUtf8(description.Caption));
+  if (application.own_caption_bar) new qt::CaptionBar(form.get());
   qt::FollowColors(*form, {{QPalette::Window, description.BackgroundColor},
                            {QPalette::WindowText, description.WindowFont.FontColor}});
   form->setFont(qt::ToQFont(description.WindowFont));
@@ -170,9 +184,9 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
   form->move(qRound(description.Left / ratio), qRound(description.Top / ratio));
 
   for (int i = 0; i < 2; ++i) {
-    labels[i] = qt::MakeLabel(description.Labels[i], form.get());
+    labels[i] = qt::MakeLabel(description.Labels[i], form.get(), top);
     fields[i] = new qt::EditWidget(*this, i, form.get());
-    qt::StyleField(*fields[i], description.Fields[i], application.field_style.get());
+    qt::StyleField(*fields[i], description.Fields[i], application.field_style.get(), top);
     // A label's buddy is the field it names: Qt reads the field's name from
     // the label's text and reports the labelled-by relation, both ways.
     labels[i]->setBuddy(fields[i]);

@@ -151,7 +151,7 @@ bool PreTranslate(const MSG& message) {
 
 }  // namespace win32
 
-Application::Application(int /*argc*/, char** /*argv*/)
+Application::Application(int /*argc*/, char** /*argv*/, std::string_view /*desktop_entry*/)
     : impl_(std::make_unique<Impl>(ApplicationTitle(win32::ProgramPath()))) {}
 
 Application::~Application() = default;

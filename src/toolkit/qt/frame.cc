@@ -1,0 +1,144 @@
+// The window's frame on Wayland: whether the compositor draws it, and the
+// caption bar that the window draws itself where it does not.
+#include <wayland-client.h>
+
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+#include <cstring>
+
+#include "toolkit/qt/qt_backend.h"
+
+namespace toolkit::qt {
+namespace {
+
+// The dialog frame's colours: the active and the inactive caption, their
+// texts, and the close button's face, edges and glyph.
+const QColor kActiveCaption(0, 0, 128);
+const QColor kInactiveCaption(128, 128, 128);
+const QColor kActiveCaptionText(255, 255, 255);
+const QColor kInactiveCaptionText(192, 192, 192);
+const QColor kButtonFace(192, 192, 192);
+const QColor kButtonHighlight(255, 255, 255);
+const QColor kButtonLight(223, 223, 223);
+const QColor kButtonShadow(128, 128, 128);
+const QColor kButtonDarkShadow(0, 0, 0);
+
+// The close button's size and its distance from the bar's top and right
+// edge.
+constexpr int kButtonWidth = 16;
+constexpr int kButtonHeight = 14;
+constexpr int kButtonMargin = 2;
+// The caption's distance from the bar's left edge, and from the button.
+constexpr int kCaptionMargin = 3;
+
+void OnGlobal(void* data, wl_registry* /*registry*/, std::uint32_t /*name*/, const char* interface,
+              std::uint32_t /*version*/) {
+  if (std::strcmp(interface, "zxdg_decoration_manager_v1") == 0) *static_cast<bool*>(data) = true;
+}
+
+void OnGlobalRemove(void* /*data*/, wl_registry* /*registry*/, std::uint32_t /*name*/) {}
+
+// The close button: a raised three-dimensional face with a cross.
+class CloseButton : public QAbstractButton {
+ public:
+  explicit CloseButton(QWidget* parent) : QAbstractButton(parent) {
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QStringLiteral("Close"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    const QRect face = rect();
+    const bool down = isDown();
+    painter.fillRect(face, kButtonFace);
+    // The outer edge, then the inner one: raised, or sunken while pressed.
+    const auto edge = [&painter](QRect box, const QColor& top_left, const QColor& bottom_right) {
+      painter.setPen(top_left);
+      painter.drawLine(box.topLeft(), box.topRight());
+      painter.drawLine(box.topLeft(), box.bottomLeft());
+      painter.setPen(bottom_right);
+      painter.drawLine(box.bottomLeft(), box.bottomRight());
+      painter.drawLine(box.topRight(), box.bottomRight());
+    };
+    if (down) {
+      edge(face, kButtonDarkShadow, kButtonHighlight);
+      edge(face.adjusted(1, 1, -1, -1), kButtonShadow, kButtonLight);
+    } else {
+      edge(face, kButtonHighlight, kButtonDarkShadow);
+      edge(face.adjusted(1, 1, -1, -1), kButtonLight, kButtonShadow);
+    }
+    // The cross, two pixels thick, 8 by 7 pixels in the middle of the face.
+    const int shift = down ? 1 : 0;
+    const int left = (width() - 8) / 2 + shift;
+    const int top = (height() - 7) / 2 + shift;
+    painter.setPen(kButtonDarkShadow);
+    for (int i = 0; i < 7; ++i) {
+      painter.drawLine(left + i, top + i, left + i + 1, top + i);
+      painter.drawLine(left + 6 - i, top + i, left + 7 - i, top + i);
+    }
+  }
+};
+
+}  // namespace
+
+bool CompositorDrawsFrames() {
+  wl_display* display = wl_display_connect(nullptr);
+  if (display == nullptr) return false;
+  bool offered = false;
+  static const wl_registry_listener listener = {OnGlobal, OnGlobalRemove};
+  wl_registry* registry = wl_display_get_registry(display);
+  wl_registry_add_listener(registry, &listener, &offered);
+  const bool answered = wl_display_roundtrip(display) >= 0;
+  wl_registry_destroy(registry);
+  wl_display_disconnect(display);
+  return answered && offered;
+}
+
+CaptionBar::CaptionBar(QWidget* form) : QWidget(form) {
+  auto* close = new CloseButton(this);
+  close_ = close;
+  setFocusPolicy(Qt::NoFocus);
+  QFont caption_font = ToQFont(Font{"MS Sans Serif", -11, Charset::Default, clWindowText});
+  caption_font.setBold(true);
+  setFont(caption_font);
+  setGeometry(0, 0, form->width(), kHeight);
+  close_->setGeometry(width() - kButtonMargin - kButtonWidth, kButtonMargin, kButtonWidth,
+                      kButtonHeight);
+  QObject::connect(close, &QAbstractButton::clicked, form, &QWidget::close);
+}
+
+void CaptionBar::paintEvent(QPaintEvent* /*event*/) {
+  QPainter painter(this);
+  const bool active = window()->isActiveWindow();
+  painter.fillRect(rect(), active ? kActiveCaption : kInactiveCaption);
+  painter.setPen(active ? kActiveCaptionText : kInactiveCaptionText);
+  const QRect text_box(kCaptionMargin, 0, close_->x() - 2 * kCaptionMargin, height());
+  const QString caption =
+      fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, text_box.width());
+  painter.drawText(text_box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+}
+
+void CaptionBar::mousePressEvent(QMouseEvent* event) {
+  // Dragging the bar moves the window; the compositor does the moving.
+  if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
+    window()->windowHandle()->startSystemMove();
+  }
+  event->accept();
+}
+
+void CaptionBar::mouseDoubleClickEvent(QMouseEvent* event) {
+  // A dialog frame keeps its size: a double click on the caption does
+  // nothing.
+  event->accept();
+}
+
+void CaptionBar::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange) update();
+  QWidget::changeEvent(event);
+}
+
+}  // namespace toolkit::qt
