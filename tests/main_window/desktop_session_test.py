@@ -34,6 +34,13 @@ MODE:
                     converts; dragging the bar moves the window; mutter's
                     maximise key leaves it as it was; mutter's Alt+F4 ends
                     it with 0 and nothing on standard error.
+  wayland-kwin      KDE's compositor KWin with its virtual backend and no X
+                    display; real key events through its fake input, what
+                    it knows of the window from a KWin script. KWin draws
+                    the frame: the window's surface has the stored client
+                    size; its app id names the desktop entry; typing 5
+                    converts; KWin's Alt+F4 ends it with 0 and nothing on
+                    standard error.
 
 In every mode the window must read to a screen reader as a dialog named by
 its caption, with each field named by its unit and labelled by its label.
@@ -55,8 +62,11 @@ in a temporary XDG_RUNTIME_DIR, and ended here.
 """
 
 import glob
+import json
 import os
 import re
+import shutil
+import socket
 import signal
 import struct
 import subprocess
@@ -803,10 +813,223 @@ def wayland_mutter(program_path, session, env):
     check(errors == "", f"the program wrote nothing on standard error ({errors!r})")
 
 
+class WaylandClient:
+    """A Wayland client that speaks the wire protocol itself, for the one
+    protocol of KWin that no Debian tool speaks: fake input
+    (org_kde_kwin_fake_input), by which KWin takes key and pointer events
+    from a client as from a real device."""
+
+    def __init__(self, path):
+        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.socket.connect(path)
+        self.last_id = 1  # wl_display
+        self.buffer = b""
+        self.globals = {}
+        self.registry = self.new_id()
+        self.send(1, 1, struct.pack("=I", self.registry))  # wl_display.get_registry
+        self.roundtrip()
+
+    def new_id(self):
+        self.last_id += 1
+        return self.last_id
+
+    def send(self, target, opcode, arguments=b""):
+        self.socket.sendall(struct.pack("=II", target, (8 + len(arguments)) << 16 | opcode) +
+                            arguments)
+
+    @staticmethod
+    def string(text):
+        data = text.encode() + b"\0"
+        return struct.pack("=I", len(data)) + data + b"\0" * (-len(data) % 4)
+
+    def roundtrip(self):
+        """Waits until the compositor has handled every request sent so far,
+        noting the globals it announces; fails on a protocol error."""
+        callback = self.new_id()
+        self.send(1, 0, struct.pack("=I", callback))  # wl_display.sync
+        self.socket.settimeout(WAIT_SECONDS)
+        while True:
+            while len(self.buffer) < 8 or len(self.buffer) < struct.unpack_from("=I", self.buffer, 4)[0] >> 16:
+                chunk = self.socket.recv(65536)
+                if not chunk:
+                    raise Failure("the compositor closed the Wayland connection")
+                self.buffer += chunk
+            target, word = struct.unpack_from("=II", self.buffer)
+            size, opcode = word >> 16, word & 0xFFFF
+            body, self.buffer = self.buffer[8:size], self.buffer[size:]
+            if target == 1 and opcode == 0:  # wl_display.error
+                raise Failure(f"Wayland protocol error: {body!r}")
+            if target == self.registry and opcode == 0:  # wl_registry.global
+                name, length = struct.unpack_from("=II", body)
+                interface = body[8:8 + length - 1].decode()
+                version = struct.unpack_from("=I", body, 8 + length + (-length % 4))[0]
+                self.globals[interface] = (name, version)
+            if target == callback and opcode == 0:  # wl_callback.done
+                return
+
+    def bind(self, interface, version):
+        if interface not in self.globals:
+            raise Failure(f"the compositor offers no {interface} ({sorted(self.globals)})")
+        name, offered = self.globals[interface]
+        new = self.new_id()
+        self.send(self.registry, 0, struct.pack("=I", name) + self.string(interface) +
+                  struct.pack("=II", min(version, offered), new))
+        return new
+
+
+class KWinFakeInput:
+    """Key and pointer events through KWin's fake input: Linux input event
+    codes, pressed and released."""
+
+    def __init__(self, socket_path):
+        self.client = WaylandClient(socket_path)
+        self.input = self.client.bind("org_kde_kwin_fake_input", 4)
+        self.client.send(self.input, 0, self.client.string("mmmil tests") +  # authenticate
+                         self.client.string("types into the window under test"))
+        self.client.roundtrip()
+
+    def keys(self, *codes):
+        """Presses the keys in order, then lets them go in reverse order."""
+        for code, state in [(code, 1) for code in codes] + [(code, 0) for code in reversed(codes)]:
+            self.client.send(self.input, 10, struct.pack("=II", code, state))  # keyboard_key
+        self.client.roundtrip()
+
+
+KWIN_WINDOW_SCRIPT = """
+for (const window of workspace.clientList()) {
+    if (window.pid === %d) {
+        print("mmmil-test %s " + JSON.stringify({
+            appId: window.desktopFileName,
+            surface: [window.bufferGeometry.width, window.bufferGeometry.height],
+            frame: [window.frameGeometry.width, window.frameGeometry.height],
+            maximizable: window.maximizable,
+            position: [window.frameGeometry.x, window.frameGeometry.y],
+            decorated: !window.noBorder}));
+    }
+}
+"""
+
+
+def kwin_window(session, env, pid):
+    """What KWin knows of the program's window (app id, client size, frame),
+    from a KWin script that writes it to KWin's log; None before KWin has it."""
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    token = f"{time.monotonic_ns()}"
+    path = os.path.join(session.work, f"window-{token}.js")
+    with open(path, "w") as script:
+        script.write(KWIN_WINDOW_SCRIPT % (pid, token))
+    number = call_dbus(bus, "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "loadScript",
+                       GLib.Variant("(ss)", (path, f"mmmil-test-{token}")), "(i)")[0]
+    call_dbus(bus, "org.kde.KWin", f"/{number}", "org.kde.kwin.Script", "run")
+    marker = f"mmmil-test {token} "
+
+    def printed():
+        lines = [line for line in session.log("kwin").splitlines() if marker in line]
+        return lines[0] if lines else None
+    line = wait_for("the KWin script's answer", printed)
+    call_dbus(bus, "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
+              GLib.Variant("(s)", (f"mmmil-test-{token}",)), "(b)")
+    return json.loads(line[line.index(marker) + len(marker):].strip().rstrip('"'))
+
+
+def kwin_screenshot(known):
+    """The screen through KWin's screenshot interface, as rows of (r, g, b),
+    and the box of the window's frame on it."""
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    read_end, write_end = os.pipe()
+    fds = Gio.UnixFDList.new()
+    fds.append(write_end)
+    os.close(write_end)
+    data = []
+    reader = threading.Thread(target=lambda: data.append(os.fdopen(read_end, "rb").read()))
+    reader.start()
+    result, _ = bus.call_with_unix_fd_list_sync(
+        "org.kde.KWin.ScreenShot2", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
+        "CaptureWorkspace", GLib.Variant("(a{sv}h)", ({}, 0)), GLib.VariantType("(a{sv})"),
+        Gio.DBusCallFlags.NONE, WAIT_SECONDS * 1000, fds, None)
+    fds = None
+    reader.join(WAIT_SECONDS)
+    info = result.unpack()[0]
+    width, height, stride = info["width"], info["height"], info["stride"]
+    raw = data[0]
+    # QImage's 32-bit formats: blue, green, red, alpha in memory.
+    rows = [[(raw[y * stride + 4 * x + 2], raw[y * stride + 4 * x + 1], raw[y * stride + 4 * x])
+             for x in range(width)] for y in range(height)]
+    x, y = known["position"]
+    return rows, (x, y, x + known["frame"][0], y + known["frame"][1])
+
+
+def start_kwin(session, env):
+    """Starts KWin with its virtual backend on the socket "mmmil-test", from a
+    copy of kwin_wayland without Debian's file capability (cap_sys_resource),
+    which a container may not grant; the copy keeps the name, which KWin's
+    own Qt platform plugin asks for."""
+    directory = os.path.join(session.work, "kwin")
+    os.mkdir(directory)
+    kwin = os.path.join(directory, "kwin_wayland")
+    shutil.copyfile("/usr/bin/kwin_wayland", kwin)
+    os.chmod(kwin, 0o755)
+    # Its settings in a home of its own. KWin offers fake input and its
+    # screenshots only to the programs whose desktop entries ask for them,
+    # unless told not to check. QPainter compositing needs no OpenGL; KWin's
+    # screenshots need OpenGL (Mesa's software renderer here), and only the
+    # screenshot that MMMIL_SCREENSHOT asks for uses it.
+    home = os.path.join(session.work, "home")
+    os.mkdir(home)
+    kwin_env = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                    KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+    if not os.environ.get("MMMIL_SCREENSHOT"):
+        kwin_env["KWIN_COMPOSE"] = "Q"
+    for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"):
+        kwin_env.pop(name, None)
+    session.start("kwin", [kwin, "--virtual", "--no-lockscreen", "--no-kactivities",
+                           "--socket", "mmmil-test", "--width", "1280", "--height", "1024"],
+                  env=kwin_env)
+    wait_for("KWin's socket", lambda: os.path.exists(
+        os.path.join(env["XDG_RUNTIME_DIR"], "mmmil-test")))
+    wait_for_bus_name(Gio.bus_get_sync(Gio.BusType.SESSION, None), "org.kde.KWin")
+    return "mmmil-test"
+
+
+def wayland_kwin(program_path, session, env):
+    env["WAYLAND_DISPLAY"] = start_kwin(session, env)
+    keyboard = KWinFakeInput(os.path.join(env["XDG_RUNTIME_DIR"], env["WAYLAND_DISPLAY"]))
+    enable_accessibility(env)
+    program = start_program(session, program_path, env["WAYLAND_DISPLAY"], env, errors_apart=True)
+    window = application_window(program)
+    check_wayland_platform(program)
+    mm, mil = fields_of(window)
+    wait_for("the window's activation", lambda: window.getState().contains(pyatspi.STATE_ACTIVE))
+
+    # KWin draws the frame (Breeze): the window's surface is its client area.
+    known = kwin_window(session, env, program.pid)
+    check(known["decorated"], "KWin draws the window's frame")
+    check(tuple(known["surface"]) == CLIENT_SIZE,
+          f"the client area is {CLIENT_SIZE[0]} by {CLIENT_SIZE[1]} pixels ({known['surface']})")
+    check(not known["maximizable"], "KWin offers no maximising")
+    # The app id names the desktop entry that the packages install, from
+    # which KWin takes the window's icon.
+    entry = os.path.join(os.path.dirname(__file__), "..", "..", "packaging", "linux",
+                         f"{known['appId']}.desktop")
+    check(known["appId"] and os.path.isfile(entry),
+          f"the app id '{known['appId']}' names the installed desktop entry")
+
+    keyboard.keys(6)  # KEY_5
+    expect_text(mm, "5", "the millimetre field after typing 5")
+    expect_text(mil, "196.85", "the mil field after 5 mm")
+    if os.environ.get("MMMIL_SCREENSHOT"):
+        save_screenshot(*kwin_screenshot(kwin_window(session, env, program.pid)))
+
+    keyboard.keys(56, 62)  # Alt+F4 (KEY_LEFTALT, KEY_F4): KWin's shortcut that closes the window
+    expect_exit_zero(program, "Alt+F4 through KWin")
+    errors = session.log("mmmil-stderr")
+    check(errors == "", f"the program wrote nothing on standard error ({errors!r})")
+
+
 def main():
     mode, program_path = sys.argv[1], os.path.abspath(sys.argv[2])
     # The desktops' compositors need no X display.
-    desktops = {"wayland-mutter": wayland_mutter}
+    desktops = {"wayland-mutter": wayland_mutter, "wayland-kwin": wayland_kwin}
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ or not WAIT_SECONDS or \
             ("DISPLAY" not in os.environ and mode not in desktops):
         sys.exit("run this test in an X session and a D-Bus session of its own:"
