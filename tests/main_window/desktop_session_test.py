@@ -601,14 +601,20 @@ class MutterRemote:
         self.session_call("NotifyPointerButton", GLib.Variant("(ib)", (0x110, pressed)))  # BTN_LEFT
 
     def screenshot(self):
-        """The monitor's next frame, as rows of (r, g, b) tuples."""
-        frame = subprocess.run(
-            ["gst-launch-1.0", "-q", "pipewiresrc", f"path={self.node}", "num-buffers=1", "!",
-             "videoconvert", "!", "video/x-raw,format=RGB", "!", "fdsink", "fd=1"],
-            env=self.env, capture_output=True, timeout=WAIT_SECONDS).stdout
+        """A frame of the monitor, as rows of (r, g, b) tuples; None when
+        the screen cast gave none (PipeWire's session manager not yet
+        running). The first frame that a new viewer gets can be an older
+        one."""
+        try:
+            frame = subprocess.run(
+                ["gst-launch-1.0", "-q", "pipewiresrc", f"path={self.node}", "num-buffers=1", "!",
+                 "videoconvert", "!", "video/x-raw,format=RGB", "!", "fdsink", "fd=1"],
+                env=self.env, capture_output=True, timeout=WAIT_SECONDS).stdout
+        except subprocess.TimeoutExpired:
+            return None
         stride = MUTTER_WIDTH * 3
         if len(frame) != stride * MUTTER_HEIGHT:
-            raise Failure(f"the screen cast gave {len(frame)} bytes for a frame")
+            return None
         return [[tuple(frame[y * stride + x:y * stride + x + 3]) for x in range(0, stride, 3)]
                 for y in range(MUTTER_HEIGHT)]
 
@@ -751,26 +757,35 @@ def wayland_mutter(program_path, session, env):
 
     # A frame of the screen cast can be an older one: each picture is waited
     # for until it shows what the step before did.
+    seen = ["nothing"]
+
     def picture(what, condition, step=lambda: None):
         """The first picture for which condition holds, with step() run
         before each screenshot."""
         def probe():
             step()
             rows = remote.screenshot()
+            if rows is None:
+                return None
             try:
                 shown = WindowPicture(rows)
-            except Failure:
-                return None  # no caption bar, or a frame from before the window
+            except Failure as failure:
+                seen[0] = str(failure)
+                return None
+            seen[0] = (f"a caption bar at {shown.where()} of colour {rows[shown.bar[1]][shown.bar[0]]}"
+                       f" above a client area of {shown.client_size()}")
             return shown if condition(shown) else None
         try:
             return wait_for(what, probe)
         except Failure:
-            raise Failure(f"{what}: not seen on the screen")
+            raise Failure(f"{what}: not seen on the screen (last seen: {seen[0]})")
 
     # mutter offers no frames: the window draws its own caption bar.
-    shown = picture("the window's own caption bar, active, above the client area",
-                    lambda shown: shown.client_size() == CLIENT_SIZE)
-    check(True, f"the client area is {CLIENT_SIZE[0]} by {CLIENT_SIZE[1]} pixels")
+    shown = picture("the window's own caption bar, active, above the client area of"
+                    f" {CLIENT_SIZE[0]} by {CLIENT_SIZE[1]} pixels",
+                    lambda shown: shown.client_size() == CLIENT_SIZE and
+                    shown.rows[shown.bar[1]][shown.bar[0]] == NAVY)
+    print(f"ok: the client area is {CLIENT_SIZE[0]} by {CLIENT_SIZE[1]} pixels", flush=True)
     shown.check_caption_bar()
     save_screenshot(shown.rows, (shown.bar[0], shown.bar[1], shown.client[2], shown.client[3]))
 
