@@ -11,6 +11,12 @@ MODE:
                     fields), converts a text set through the accessibility
                     interface (AT-SPI EditableText), and exits with 0 on
                     SIGTERM.
+  wayland-frame     weston with its X11 backend, which draws no frames: the
+                    window's own caption bar shows the caption and a close
+                    button only (read off weston's screenshots); a double
+                    click on it leaves the window as it was, dragging it
+                    moves the window, and the close button ends the program
+                    with 0.
   wayland-keys      weston with its X11 backend on the X display: the
                     program is on wayland as before, and takes real key
                     events that weston passes on from the X server. A typed
@@ -317,6 +323,12 @@ def check_wayland_platform(program):
     check(any(name.startswith("libqwayland") for name in plugins) and
           not any(name.startswith("libqxcb") for name in plugins),
           f"the program runs on Qt's wayland platform (loaded: {sorted(plugins)})")
+    # The window draws with the processor alone: no graphics driver is
+    # loaded for it (Mesa's dri/ drivers, its EGL library).
+    with open(f"/proc/{program.pid}/maps") as maps:
+        drivers = sorted({line.split()[-1] for line in maps
+                          if "/dri/" in line or "libEGL_mesa" in line})
+    check(not drivers, f"no graphics driver is mapped (mapped: {drivers})")
 
 
 def wayland_headless(program_path, session, env):
@@ -397,6 +409,137 @@ def wayland_keys(program_path, session, env):
     expect_text(mil, "275.59", "the mil field after 7 mm")
     xdotool("key", "Escape")
     expect_exit_zero(program, "Escape")
+
+
+NAVY = (0, 0, 128)      # the active caption bar
+SILVER = (192, 192, 192)  # the close button's face
+BLACK = (0, 0, 0)        # the cross on it
+
+
+def screenshot_rows(session, env):
+    """The compositor's output, as rows of pixels."""
+    before = set(glob.glob(os.path.join(session.work, "wayland-screenshot-*.png")))
+    shooter = session.start("screenshooter", ["weston-screenshooter"], env=env, cwd=session.work)
+    try:
+        shooter.wait(timeout=WAIT_SECONDS)
+    except subprocess.TimeoutExpired:
+        raise Failure("weston-screenshooter did not finish")
+    taken = set(glob.glob(os.path.join(session.work, "wayland-screenshot-*.png"))) - before
+    if len(taken) != 1:
+        raise Failure("weston-screenshooter saved no screenshot")
+    path = taken.pop()
+    rows = read_png_rgb(path)
+    os.remove(path)
+    return rows
+
+
+def caption_bar(rows, color=NAVY):
+    """The box (left, top, width, height) of the caption bar's pixels of
+    color (NAVY: the window is active) on the output, or None."""
+    xs, ys = [], []
+    for y, row in enumerate(rows):
+        for x, pixel in enumerate(row):
+            if pixel == color:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return (min(xs), min(ys), max(xs) - min(xs) + 1, max(ys) - min(ys) + 1)
+
+
+def wayland_frame(program_path, session, env):
+    """The caption bar that the window draws itself where the compositor
+    draws no frame (weston offers no xdg-decoration manager), driven with the
+    X server's pointer through weston's X11 backend."""
+    x_env = dict(env)
+
+    def xdotool(*arguments):
+        return subprocess.run(["xdotool", *arguments], env=x_env, check=True, capture_output=True,
+                              text=True, timeout=WAIT_SECONDS).stdout.split()
+
+    env["WAYLAND_DISPLAY"] = start_weston(
+        session, ["--backend=x11-backend.so", "--use-pixman", "--width=1024", "--height=640"],
+        dict(env))
+    output = wait_for("weston's window",
+                      lambda: subprocess.run(["xdotool", "search", "--class", "^Weston Compositor$"],
+                                             env=x_env, capture_output=True, text=True,
+                                             timeout=WAIT_SECONDS).stdout.split())[0]
+    xdotool("windowactivate", output)
+    wait_for("weston's window to be active", lambda: xdotool("getactivewindow") == [output])
+    enable_accessibility(env)
+    program = start_program(session, program_path, env["WAYLAND_DISPLAY"], env)
+    window = application_window(program)
+    check_wayland_platform(program)
+    mm, mil = fields_of(window)
+    wait_for("the window's activation", lambda: window.getState().contains(pyatspi.STATE_ACTIVE))
+
+    # The bar spans the window's width (the stored client width, 362) and
+    # is 18 pixels high.
+    def bar_shown():
+        rows = screenshot_rows(session, env)
+        box = caption_bar(rows)
+        return (box, rows) if box and box[2] == 362 and box[3] == 18 else None
+    (left, top, width, height), rows = wait_for("the active caption bar", bar_shown)
+    print(f"ok: the caption bar is drawn at {left},{top}, {width}x{height}", flush=True)
+    bar = [row[left:left + width] for row in rows[top:top + height]]
+    # The caption: white text on the navy bar, drawn smoothed, from its left
+    # end to the button: the pixels more white than navy.
+    text = [x for row in bar for x, pixel in enumerate(row[:width - 20]) if min(pixel) >= 128]
+    check(len(text) > 150 and min(text) < 10 and max(text) > width / 2,
+          f"the caption is written along the bar ({len(text)} light pixels"
+          f" from x={min(text, default=None)} to x={max(text, default=None)})")
+    # One button, at the right end: the bar's silver face is in one run of
+    # columns there, and nowhere else (no minimise or maximise button).
+    silver_columns = sorted({x for row in bar for x, pixel in enumerate(row) if pixel == SILVER})
+    check(silver_columns and silver_columns[0] >= width - 18 and
+          silver_columns == list(range(silver_columns[0], silver_columns[-1] + 1)),
+          f"one button, at the bar's right end (silver columns {silver_columns})")
+    cross = sum(row[width - 18:].count(BLACK) for row in bar[2:-2])
+    check(cross > 10, f"the button shows the cross ({cross} black pixels)")
+
+    # Where weston's output is on the X screen (xdotool's window-relative
+    # moves count from the window manager's frame around it).
+    corner = subprocess.run(["xwininfo", "-id", output], env=x_env, check=True, capture_output=True,
+                            text=True, timeout=WAIT_SECONDS).stdout
+    origin = [int(line.split(":")[1]) for line in corner.splitlines()
+              if line.strip().startswith(("Absolute upper-left X", "Absolute upper-left Y"))]
+
+    def pointer(x, y):
+        xdotool("mousemove", str(origin[0] + x), str(origin[1] + y))
+    # weston's X11 backend moves its pointer by the X pointer's moves, from
+    # wherever it was: past the far corner and back, where weston holds it
+    # at the output's edges, its pointer is where the X pointer is.
+    pointer(0, 0)
+    pointer(1023, 639)
+    pointer(0, 0)
+
+    # A double click on the caption, which maximises a window with a
+    # maximise button, leaves this one where and as big as it was; dragging
+    # the bar then moves it by the drag's distance, the compositor doing the
+    # moving. The program sees the clicks before the drag.
+    pointer(left + 100, top + 9)
+    xdotool("click", "--repeat", "2", "--delay", "80", "1")
+    xdotool("mousedown", "1")
+    for step in range(1, 6):
+        pointer(left + 100 + 20 * step, top + 9 + 12 * step)
+    xdotool("mouseup", "1")
+
+    def moved():
+        box = caption_bar(screenshot_rows(session, env))
+        return box if box and box[:2] == (left + 100, top + 60) else None
+    try:
+        box = wait_for("the window to follow the drag", moved)
+    except Failure:
+        raise Failure(f"the window did not follow the drag from {left},{top} by 100,60"
+                      f" (bar now {caption_bar(screenshot_rows(session, env))},"
+                      f" {caption_bar(screenshot_rows(session, env), (128, 128, 128))})")
+    check(box[2:] == (width, height), f"the window moved by the drag, as big as it was ({box})")
+    left, top = box[:2]
+
+    # The close button ends the program in order.
+    pointer(left + width - 2 - 8, top + 2 + 7)
+    xdotool("click", "1")
+    expect_exit_zero(program, "the close button")
 
 
 def x11_accessibility(program_path, session, env):
@@ -632,7 +775,7 @@ def start_mutter(session, env):
     return "mmmil-test"
 
 
-NAVY, WHITE, SILVER, BLACK = (0, 0, 128), (255, 255, 255), (192, 192, 192), (0, 0, 0)
+WHITE = (255, 255, 255)  # the active caption
 INACTIVE_CAPTION = (128, 128, 128)
 CLIENT_SIZE = (362, 163)  # the stored client size, at 96 pixels per inch
 
@@ -1050,6 +1193,7 @@ def main():
         sys.exit("run this test in an X session and a D-Bus session of its own:"
                  " x_session.sh run window-manager dbus-run-session -- ...")
     modes = {"wayland-headless": wayland_headless, "wayland-keys": wayland_keys,
+             "wayland-frame": wayland_frame,
              "x11-accessibility": x11_accessibility, "x11-speech": x11_speech, **desktops}
     with tempfile.TemporaryDirectory(prefix="mmmil-desktop-") as work:
         runtime = os.path.join(work, "runtime")

@@ -136,9 +136,12 @@ void CaptionBar::mouseDoubleClickEvent(QMouseEvent* event) {
   event->accept();
 }
 
-void CaptionBar::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::ActivationChange) update();
-  QWidget::changeEvent(event);
+bool CaptionBar::event(QEvent* event) {
+  // The window passes its activation and deactivation on to its children.
+  if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+    update();
+  }
+  return QWidget::event(event);
 }
 
 }  // namespace toolkit::qt
