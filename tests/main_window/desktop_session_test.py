@@ -762,14 +762,26 @@ class MutterRemote:
                 for y in range(MUTTER_HEIGHT)]
 
 
+def session_home(session, env):
+    """The environment with a home of the session's own, so that a desktop's
+    settings are its defaults and nothing is left in the user's home."""
+    home = os.path.join(session.work, "home")
+    os.mkdir(home)
+    return dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                XDG_STATE_HOME=os.path.join(home, ".local", "state"))
+
+
 def start_mutter(session, env):
     """Starts mutter headless on the socket "mmmil-test", with PipeWire and
-    its session manager for the screen cast."""
-    session.start("pipewire", ["pipewire"], env=env)
-    session.start("wireplumber", ["wireplumber"], env=env)
+    its session manager for the screen cast, all with mutter's default
+    settings (its key bindings among them)."""
+    desktop_env = session_home(session, env)
+    session.start("pipewire", ["pipewire"], env=desktop_env)
+    session.start("wireplumber", ["wireplumber"], env=desktop_env)
     session.start("mutter", ["mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
                              f"{MUTTER_WIDTH}x{MUTTER_HEIGHT}", "--wayland-display=mmmil-test"],
-                  env=env)
+                  env=desktop_env)
     wait_for("mutter's socket", lambda: os.path.exists(
         os.path.join(env["XDG_RUNTIME_DIR"], "mmmil-test")))
     return "mmmil-test"
@@ -1132,10 +1144,8 @@ def start_kwin(session, env):
     # unless told not to check. QPainter compositing needs no OpenGL; KWin's
     # screenshots need OpenGL (Mesa's software renderer here), and only the
     # screenshot that MMMIL_SCREENSHOT asks for uses it.
-    home = os.path.join(session.work, "home")
-    os.mkdir(home)
-    kwin_env = dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
-                    KWIN_WAYLAND_NO_PERMISSION_CHECKS="1", KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+    kwin_env = dict(session_home(session, env), KWIN_WAYLAND_NO_PERMISSION_CHECKS="1",
+                    KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
     if not os.environ.get("MMMIL_SCREENSHOT"):
         kwin_env["KWIN_COMPOSE"] = "Q"
     for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"):
