@@ -725,6 +725,11 @@ class MutterRemote:
         self.keys(0xFFE1)
         self.point(0, 0)
 
+    def stop(self):
+        """Ends the remote desktop and its screen cast: mutter with one
+        running does not end on SIGTERM."""
+        self.session_call("Stop")
+
     def session_call(self, method, arguments=None):
         call_dbus(self.bus, "org.gnome.Mutter.RemoteDesktop", self.desktop,
                   "org.gnome.Mutter.RemoteDesktop.Session", method, arguments)
@@ -981,6 +986,7 @@ def wayland_mutter(program_path, session, env):
     expect_exit_zero(program, "Alt+F4 through mutter")
     errors = session.log("mmmil-stderr")
     check(errors == "", f"the program wrote nothing on standard error ({errors!r})")
+    remote.stop()
 
 
 class WaylandClient:
