@@ -783,6 +783,10 @@ def start_mutter(session, env):
     settings (its key bindings among them)."""
     desktop_env = session_home(session, env)
     session.start("pipewire", ["pipewire"], env=desktop_env)
+    # wireplumber and mutter's screen cast each end their work at once when
+    # they find no PipeWire to connect to.
+    wait_for("PipeWire's socket", lambda: os.path.exists(
+        os.path.join(env["XDG_RUNTIME_DIR"], "pipewire-0")))
     session.start("wireplumber", ["wireplumber"], env=desktop_env)
     session.start("mutter", ["mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
                              f"{MUTTER_WIDTH}x{MUTTER_HEIGHT}", "--wayland-display=mmmil-test"],
@@ -969,10 +973,10 @@ def wayland_mutter(program_path, session, env):
     # mutter takes the keyboard while it moves a window, and gives it back.
     wait_for("the window's activation", lambda: window.getState().contains(pyatspi.STATE_ACTIVE))
 
-    # mutter's maximise key (Super+Up) leaves the window as it was. Then
-    # 5 more, to know a picture taken after the request: the millimetres
-    # become 55, the mils 2165.35.
-    remote.keys(0xFFEB, 0xFF52)
+    # mutter's key that maximises a window (Alt+F10) leaves this one as it
+    # was. Then 5 more, to know a picture taken after the request: the
+    # millimetres become 55, the mils 2165.35.
+    remote.keys(0xFFE9, 0xFFC7)
     remote.keys(0x35)
     expect_text(mil, "2165.35", "the mil field after 55 mm")
     before = sum(row.count((0, 128, 0)) for row in moved.rows)
