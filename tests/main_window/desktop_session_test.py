@@ -12,7 +12,8 @@ MODE:
                     interface (AT-SPI EditableText), and exits with 0 on
                     SIGTERM.
   wayland-frame     weston with its X11 backend, which draws no frames: the
-                    window's own caption bar shows the caption and a close
+                    window's app id names the desktop entry, its own caption
+                    bar shows the caption and a close
                     button only (read off weston's screenshots); a double
                     click on it leaves the window as it was, dragging it
                     moves the window, and the close button ends the program
@@ -467,11 +468,23 @@ def wayland_frame(program_path, session, env):
     xdotool("windowactivate", output)
     wait_for("weston's window to be active", lambda: xdotool("getactivewindow") == [output])
     enable_accessibility(env)
-    program = start_program(session, program_path, env["WAYLAND_DISPLAY"], env)
+    # libwayland logs the program's requests to the compositor on its
+    # standard error.
+    program = start_program(session, program_path, env["WAYLAND_DISPLAY"],
+                            dict(env, WAYLAND_DEBUG="client"))
     window = application_window(program)
     check_wayland_platform(program)
     mm, mil = fields_of(window)
     wait_for("the window's activation", lambda: window.getState().contains(pyatspi.STATE_ACTIVE))
+    # The window names the desktop entry as its application, by which
+    # desktops find its icon and its entry.
+    entries = glob.glob(os.path.join(os.path.dirname(__file__), "..", "..", "packaging", "linux",
+                                     "*.desktop"))
+    entry = os.path.basename(entries[0])[:-len(".desktop")]
+    app_ids = sorted({line.split(".set_app_id(")[1].strip().rstrip(")").strip('"') for line in
+                      session.log("mmmil").splitlines() if ".set_app_id(" in line})
+    check(len(entries) == 1 and app_ids == [entry],
+          f"the window's app id names the desktop entry {entry} ({app_ids})")
 
     # The bar spans the window's width (the stored client width, 362) and
     # is 18 pixels high.

@@ -152,6 +152,8 @@ entry = dict(line.split("=", 1) for line in
 icon = entry["Icon"].strip()
 if entry["Exec"].split()[0] != binary:
     failures.append("Exec runs %r, not %r" % (entry["Exec"], binary))
+if entry.get("StartupWMClass", "").strip() != component_id:
+    failures.append("StartupWMClass %r is not the id" % entry.get("StartupWMClass"))
 icons = root + "/usr/share/icons/hicolor/"
 for name in sorted(os.listdir(icons)):
     path = icons + name + "/apps/" + icon + (".svg" if name == "scalable" else ".png")
@@ -217,6 +219,9 @@ window=$(timeout "$MMMIL_WAIT_SECONDS" xdotool search --sync --onlyvisible --pid
   --name 'mm <-> mil' | head -n 1) || fail "no window: $(cat "$work/program.log")"
 x_session_wait_for window_focused || fail "the window has no focus"
 ok "the window is shown and focused"
+# Desktops find the window's icon and entry by its class, the entry's name.
+expect_equal "the window's class" "$(xprop -id "$window" WM_CLASS | sed 's/.*, //')" \
+  "\"$(basename "$desktop" .desktop)\""
 
 # The seed is selected: 5 replaces it, and the mil field shows 196.85. The
 # screenshot is taken once the mil field has been drawn anew; the texts are

@@ -131,13 +131,14 @@ Application::Impl::Impl(int argc_in, char** argv_in, std::string path,
   // The desktop entry's name is the window's Wayland app id and, as the
   // application's name, its X11 class.
   if (!desktop_entry.empty()) {
-    const QString entry = QString::fromUtf8(desktop_entry.data(),
-                                            static_cast<qsizetype>(desktop_entry.size()));
+    const QString entry =
+        QString::fromUtf8(desktop_entry.data(), static_cast<qsizetype>(desktop_entry.size()));
     QGuiApplication::setDesktopFileName(entry);
     QCoreApplication::setApplicationName(entry);
   }
   app = std::make_unique<qt::QtApplication>(argc, argv.data(), *this);
-  own_caption_bar = !frame_left_to_qt && QGuiApplication::platformName() == QStringLiteral("wayland") &&
+  own_caption_bar = !frame_left_to_qt &&
+                    QGuiApplication::platformName() == QStringLiteral("wayland") &&
                     !qt::CompositorDrawsFrames();
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt's own texts (the fields' context menu, the error box's button) in the

@@ -22,4 +22,6 @@ bool HandlersClosed(const Application& application) { return ImplOf(application)
 
 void ForgetEndRequest(Application& application) { ImplOf(application).ForgetEndRequest(); }
 
+QWidget* MakeCaptionBar(QWidget* form) { return new qt::CaptionBar(form); }
+
 }  // namespace toolkit::testing

@@ -28,5 +28,8 @@ bool HandlersClosed(const Application& application);
 // Forgets an end request that no loop has taken, so that the next test
 // starts as the program does.
 void ForgetEndRequest(Application& application);
+// The caption bar that the window draws itself on Wayland where the
+// compositor draws no frame, made across the top of form.
+QWidget* MakeCaptionBar(QWidget* form);
 
 }  // namespace toolkit::testing

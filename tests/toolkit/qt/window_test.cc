@@ -1141,6 +1141,19 @@ TEST_P(WindowTest, LayoutAt96PixelsPerInch) {
   EXPECT_EQ(Widget(kMm)->palette().color(QPalette::Text), QColor(0, 128, 0));
 }
 
+// A dialog frame is neither maximised nor made full screen: the request of a
+// compositor or a window manager (a maximise key, a double click on the
+// caption) is undone, and the window keeps its place and size.
+TEST_P(WindowTest, AMaximiseOrFullScreenRequestIsTurnedDown) {
+  for (const Qt::WindowState state : {Qt::WindowMaximized, Qt::WindowFullScreen}) {
+    const QRect before = Window()->geometry();
+    Window()->setWindowState(state);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Window()->windowState(), Qt::WindowNoState) << state;
+    EXPECT_EQ(Window()->geometry(), before) << state;
+  }
+}
+
 // True when the image has a pixel of exactly that colour.
 bool Shows(const QImage& image, const QColor& color) {
   for (int y = 0; y < image.height(); ++y) {
@@ -1217,6 +1230,89 @@ TEST(Locale, SeparatorFromTheUserLocaleAndTheProcessLocaleIgnored) {
   EXPECT_EQ(form.window().Text(kMm), "2,54");
   EXPECT_EQ(form.window().Text(kMil), "100,00");
   ASSERT_STREQ(nl_langinfo(RADIXCHAR), ",");
+}
+
+// The caption bar that the window draws itself: the caption from the bar's
+// left end, cut before the close button however long it is (a cut one ends
+// in an ellipsis, narrower than the words it replaces), and a click on the
+// button closes the window.
+TEST(CaptionBar, TheCaptionStartsAtTheLeftAndStopsBeforeTheCloseButton) {
+  struct Row {
+    int width;
+    const char* caption;
+    bool cut;
+  };
+  const std::string full = "mm <-> mil   by the mmmil authors   V2007-10-21.";
+  const std::string twice = full + full;
+  for (const Row& row : {Row{362, full.c_str(), false}, Row{150, full.c_str(), true},
+                         Row{362, twice.c_str(), true}}) {
+    QWidget form;
+    form.resize(row.width, 40);
+    form.setWindowTitle(QString::fromUtf8(row.caption));
+    QWidget* bar = toolkit::testing::MakeCaptionBar(&form);
+    const auto buttons = bar->findChildren<QAbstractButton*>();
+    ASSERT_EQ(buttons.size(), 1) << row.width;
+    const QRect button = buttons[0]->geometry();
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, row.width, 18));
+    EXPECT_EQ(button.right(), row.width - 3) << "the close button sits at the right end";
+    // The caption's ink: pixels of the text's colour, drawn smoothed, in
+    // the bar left of the button.
+    const QImage image = bar->grab().toImage();
+    const QColor background = image.pixelColor(1, 1);
+    // The runs of columns with ink, each with the rows its ink spans.
+    struct Blob {
+      int left, right, top, bottom;
+    };
+    std::vector<Blob> blobs;
+    for (int x = 0; x < button.left(); ++x) {
+      int top = -1;
+      int bottom = -1;
+      for (int y = 0; y < image.height(); ++y) {
+        if (image.pixelColor(x, y) == background) continue;
+        if (top < 0) top = y;
+        bottom = y;
+      }
+      if (top < 0) continue;
+      if (!blobs.empty() && blobs.back().right == x - 1) {
+        Blob& blob = blobs.back();
+        blob = {blob.left, x, std::min(blob.top, top), std::max(blob.bottom, bottom)};
+      } else {
+        blobs.push_back({x, x, top, bottom});
+      }
+    }
+    ASSERT_GE(blobs.size(), 3u) << row.width;
+    EXPECT_GE(blobs.front().left, 2) << row.width;
+    EXPECT_LE(blobs.front().left, 5) << row.width;
+    EXPECT_LT(blobs.back().right, button.left() - 1) << row.width;
+    // A cut caption ends in an ellipsis: three dots, each a few pixels
+    // square, on the baseline. A whole one ends in "21.", whose digits are
+    // tall.
+    const auto dot = [](const Blob& blob) {
+      return blob.right - blob.left < 3 && blob.bottom - blob.top < 3;
+    };
+    const bool ellipsis = std::all_of(blobs.end() - 3, blobs.end(), dot);
+    EXPECT_EQ(ellipsis, row.cut) << row.width;
+    if (row.cut) {
+      EXPECT_GT(blobs.back().right, button.left() - 20) << "the cut caption fills the bar";
+    } else {
+      const int text_width =
+          QFontMetrics(bar->font()).horizontalAdvance(QString::fromUtf8(row.caption));
+      EXPECT_NEAR(blobs.back().right - blobs.front().left + 1, text_width, 3) << row.width;
+    }
+    bool closed = false;
+    struct CloseWatch : QObject {
+      bool* closed;
+      explicit CloseWatch(bool* c) : closed(c) {}
+      bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close) *closed = true;
+        return false;
+      }
+    } watch(&closed);
+    form.installEventFilter(&watch);
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    EXPECT_TRUE(closed) << row.width;
+    form.removeEventFilter(&watch);
+  }
 }
 
 TEST(CommandLine, QtReadsTheOptionsAfterTheProgramPath) {
