@@ -1166,9 +1166,11 @@ def start_kwin(session, env):
     # screenshots only to the programs whose desktop entries ask for them,
     # unless told not to check. QPainter compositing needs no OpenGL; KWin's
     # screenshots need OpenGL (Mesa's software renderer here), and only the
-    # screenshot that MMMIL_SCREENSHOT asks for uses it.
+    # screenshot that MMMIL_SCREENSHOT asks for uses it. A script's print()
+    # goes to the log in the category "js", whatever the user's logging
+    # rules.
     kwin_env = dict(session_home(session, env), KWIN_WAYLAND_NO_PERMISSION_CHECKS="1",
-                    KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1")
+                    KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1", QT_LOGGING_RULES="js.debug=true")
     if not os.environ.get("MMMIL_SCREENSHOT"):
         kwin_env["KWIN_COMPOSE"] = "Q"
     for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"):
