@@ -26,9 +26,15 @@ GUI_PACKAGES=(qt6-base-dev qt6-base-private-dev qt6-qpa-plugins libxcb1-dev libw
 # D-Bus session with the accessibility bus and registry, read from Debian's
 # python3 (python3-pyatspi); the screen reader Orca, whose debug file shows
 # what it says of the window; Qt's own translations (qt6-translations-l10n),
-# from which the fields' context menu follows the user's language.
+# from which the fields' context menu follows the user's language. GNOME's
+# compositor mutter, whose screen cast goes through PipeWire (pipewire, its
+# session manager wireplumber, and GStreamer's pipewiresrc, videoconvert and
+# gst-launch); KDE's compositor KWin (kwin-wayland) with its Breeze frame
+# (kwin-style-breeze).
 GUI_TEST_PACKAGES=(locales xvfb xauth openbox xdotool xclip x11-utils x11-xkb-utils weston
-                   qt6-wayland dbus at-spi2-core python3-pyatspi orca qt6-translations-l10n)
+                   qt6-wayland dbus at-spi2-core python3-pyatspi orca qt6-translations-l10n
+                   mutter pipewire wireplumber gstreamer1.0-pipewire gstreamer1.0-plugins-base
+                   gstreamer1.0-tools kwin-wayland kwin-style-breeze)
 
 # The Windows build needs mingw-w64 and GoogleTest's sources for the cross
 # build; Wine (64-bit only), its own fonts and the fonts it maps Arial to, to

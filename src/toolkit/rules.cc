@@ -200,9 +200,12 @@ void WindowRules::RegionalSettingsChanged() noexcept {
 std::string WindowRules::Announcement(int field, std::string_view before, std::string_view after,
                                       std::string_view caption) const {
   if (!Open() || active_ != 1 - field || before == after) return {};
+  if (after.empty()) return std::string(caption);
   std::string said(after);
-  if (!said.empty()) said += ' ';
-  said += caption;
+  if (after.back() >= '0' && after.back() <= '9') {
+    said += ' ';
+    said += caption;
+  }
   return said;
 }
 

@@ -139,9 +139,11 @@ class WindowRules {
   // What a screen reader says when the program replaces the text of field,
   // which held before, with after; caption is the text of the label that
   // names the field. While the user works in the other field (it has the
-  // window's focus), they hear the new text without moving the focus:
-  // "<after> <caption>" ("196.85 mil"; the caption alone for an empty text),
-  // once per new text. Empty, and nothing is said, when the text is
+  // window's focus), they hear the new text without moving the focus, once
+  // per new text: a number with its unit after it, "<after> <caption>"
+  // ("196.85 mil"); any other text, such as an error text, alone ("mil
+  // hiba!"), since a unit after it reads as part of it; the caption alone for
+  // an empty text. A text that ends in a digit is taken for a number. Empty, and nothing is said, when the text is
   // unchanged, when field itself has the focus, before the window's first
   // activation (the program's own start) and once the handlers are closed.
   std::string Announcement(int field, std::string_view before, std::string_view after,

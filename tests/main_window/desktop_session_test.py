@@ -31,7 +31,23 @@ MODE:
                     every utterance to its debug file: typing 5 into the
                     millimetre field has it say the new mils once, a digit
                     that leaves them as they are says nothing of them again,
-                    and a bad text has it say the error text.
+                    and a bad text has it say the error text alone.
+  wayland-mutter    GNOME's compositor mutter, headless, with no X display;
+                    its remote desktop sends real key and pointer events
+                    and its screen cast (through PipeWire) shows the
+                    screen. mutter draws no frames: the window draws its own
+                    caption bar, which shows the caption and a close button
+                    only; the client area has the stored size; typing 5
+                    converts; dragging the bar moves the window; mutter's
+                    maximise key leaves it as it was; mutter's Alt+F4 ends
+                    it with 0 and nothing on standard error.
+  wayland-kwin      KDE's compositor KWin with its virtual backend and no X
+                    display; real key events through its fake input, what
+                    it knows of the window from a KWin script. KWin draws
+                    the frame: the window's surface has the stored client
+                    size; its app id names the desktop entry; typing 5
+                    converts; KWin's Alt+F4 ends it with 0 and nothing on
+                    standard error.
 
 In every mode the window must read to a screen reader as a dialog named by
 its caption, with each field named by its unit and labelled by its label.
@@ -42,6 +58,10 @@ session of its own:
     x_session.sh run window-manager dbus-run-session -- \
         desktop_session_test.py MODE PATH_TO_MMMIL
 
+The desktops' compositors (wayland-mutter, wayland-kwin) need no X session;
+MMMIL_WAIT_SECONDS gives their deadline. With MMMIL_SCREENSHOT set to a
+path, they write the window with its surroundings there as a PNG.
+
 The accessibility bus and registry are started on demand on that session bus
 and end with it. x_session.sh gives the X display (DISPLAY) and the deadline
 of every wait (MMMIL_WAIT_SECONDS); weston and the program are started here,
@@ -49,7 +69,11 @@ in a temporary XDG_RUNTIME_DIR, and ended here.
 """
 
 import glob
+import json
 import os
+import re
+import shutil
+import socket
 import signal
 import struct
 import subprocess
@@ -102,9 +126,14 @@ class Session:
         self.work = work
         self.processes = []
 
-    def start(self, name, command, env=None, **options):
+    def start(self, name, command, env=None, errors_apart=False, **options):
+        """Starts command with its output in the log name; with errors_apart,
+        its standard error in a log of its own, name + "-stderr"."""
         log = open(os.path.join(self.work, name + ".log"), "wb")
-        process = subprocess.Popen(command, env=env, stdout=log, stderr=subprocess.STDOUT,
+        errors = subprocess.STDOUT
+        if errors_apart:
+            errors = open(os.path.join(self.work, name + "-stderr.log"), "wb")
+        process = subprocess.Popen(command, env=env, stdout=log, stderr=errors,
                                    stdin=subprocess.DEVNULL, **options)
         self.processes.append((name, process))
         return process
@@ -153,11 +182,11 @@ def enable_accessibility(env, display=None):
                   None, Gio.DBusCallFlags.NONE, 5000, None)
 
 
-def start_program(session, program, wayland_display, env):
+def start_program(session, program, wayland_display, env, errors_apart=False):
     """Starts mmmil on the wayland platform, with no X display to fall back on."""
     env = dict(env, WAYLAND_DISPLAY=wayland_display, QT_QPA_PLATFORM="wayland", LC_ALL="C.UTF-8")
     env.pop("DISPLAY", None)
-    return session.start("mmmil", [program], env=env)
+    return session.start("mmmil", [program], env=env, errors_apart=errors_apart)
 
 
 def loaded_platform_plugins(pid):
@@ -636,16 +665,571 @@ def x11_speech(program_path, session, env):
     named = said(CAPTION)()
     check(len(named) == 1, f"Orca named the window only as it appeared ({len(named)} times)")
 
+    # An error text is said alone: a unit after it would read as part of it.
+    # Entering the mil field selects its text, and 1 replaces it.
+    subprocess.run(["xdotool", "key", "Tab"], env=env, check=True, timeout=WAIT_SECONDS)
+    wait_for("the mil field's focus", lambda: mil.getState().contains(pyatspi.STATE_FOCUSED))
+    xdotool_type("1")
+    expect_text(mm, ".03", "the millimetre field after 1 mil")
+    xdotool_type("x")
+    expect_text(mm, "mil hiba!", "the millimetre field after 1x mil")
+    # Orca says a notification's role before its text.
+    spoken = [re.search(r"SPEECH OUTPUT: '(.*?)'(\{|$)", line).group(1)
+              for line in wait_for("Orca to say the error text of the mil field", said("mil hiba!"))]
+    check(spoken == ["notification mil hiba!"], f"Orca said the error text alone ({spoken})")
+
+
+def call_dbus(bus, name, path, interface, method, arguments=None, reply=None):
+    result = bus.call_sync(name, path, interface, method, arguments,
+                           GLib.VariantType(reply) if reply else None, Gio.DBusCallFlags.NONE,
+                           WAIT_SECONDS * 1000, None)
+    return result.unpack() if result is not None else None
+
+
+def wait_for_bus_name(bus, name):
+    wait_for(f"{name} on the session bus", lambda: call_dbus(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+        "NameHasOwner", GLib.Variant("(s)", (name,)), "(b)")[0])
+
+
+MUTTER_WIDTH, MUTTER_HEIGHT = 1280, 1024
+
+
+class MutterRemote:
+    """Mutter's remote desktop and screen cast of its one monitor, as a
+    remote-desktop client uses them: real key and pointer events into the
+    compositor, and the monitor's frames through PipeWire."""
+
+    def __init__(self, env):
+        self.env = env
+        self.bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        for name in ("org.gnome.Mutter.RemoteDesktop", "org.gnome.Mutter.ScreenCast"):
+            wait_for_bus_name(self.bus, name)
+        self.desktop = call_dbus(self.bus, "org.gnome.Mutter.RemoteDesktop",
+                                 "/org/gnome/Mutter/RemoteDesktop", "org.gnome.Mutter.RemoteDesktop",
+                                 "CreateSession", None, "(o)")[0]
+        session_id = call_dbus(self.bus, "org.gnome.Mutter.RemoteDesktop", self.desktop,
+                               "org.freedesktop.DBus.Properties", "Get",
+                               GLib.Variant("(ss)", ("org.gnome.Mutter.RemoteDesktop.Session",
+                                                     "SessionId")), "(v)")[0]
+        cast = call_dbus(self.bus, "org.gnome.Mutter.ScreenCast", "/org/gnome/Mutter/ScreenCast",
+                         "org.gnome.Mutter.ScreenCast", "CreateSession",
+                         GLib.Variant("(a{sv})", ({"remote-desktop-session-id":
+                                                   GLib.Variant("s", session_id)},)), "(o)")[0]
+        # The headless backend's one virtual monitor.
+        self.stream = call_dbus(self.bus, "org.gnome.Mutter.ScreenCast", cast,
+                                "org.gnome.Mutter.ScreenCast.Session", "RecordMonitor",
+                                GLib.Variant("(sa{sv})", ("Meta-0", {})), "(o)")[0]
+        nodes = []
+        self.bus.signal_subscribe("org.gnome.Mutter.ScreenCast",
+                                  "org.gnome.Mutter.ScreenCast.Stream", "PipeWireStreamAdded",
+                                  self.stream, None, Gio.DBusSignalFlags.NONE,
+                                  lambda *event: nodes.append(event[5][0]))
+        self.session_call("Start")
+        context = GLib.MainContext.default()
+
+        def added():
+            while context.iteration(False):
+                pass
+            return nodes
+        self.node = wait_for("the screen cast's PipeWire stream", added)[0]
+        # Mutter makes the session's keyboard and pointer on their first
+        # events, which go nowhere: a Shift and a move before any window.
+        self.keys(0xFFE1)
+        self.point(0, 0)
+
+    def stop(self):
+        """Ends the remote desktop and its screen cast: mutter with one
+        running does not end on SIGTERM."""
+        self.session_call("Stop")
+
+    def session_call(self, method, arguments=None):
+        call_dbus(self.bus, "org.gnome.Mutter.RemoteDesktop", self.desktop,
+                  "org.gnome.Mutter.RemoteDesktop.Session", method, arguments)
+
+    def keys(self, *keysyms):
+        """Presses the keys in order, then lets them go in reverse order."""
+        for keysym in keysyms:
+            self.session_call("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, True)))
+        for keysym in reversed(keysyms):
+            self.session_call("NotifyKeyboardKeysym", GLib.Variant("(ub)", (keysym, False)))
+
+    def point(self, x, y):
+        self.session_call("NotifyPointerMotionAbsolute",
+                          GLib.Variant("(sdd)", (self.stream, float(x), float(y))))
+
+    def button(self, pressed):
+        self.session_call("NotifyPointerButton", GLib.Variant("(ib)", (0x110, pressed)))  # BTN_LEFT
+
+    def screenshot(self):
+        """A frame of the monitor, as rows of (r, g, b) tuples; None when
+        the screen cast gave none (PipeWire's session manager not yet
+        running). The first frame that a new viewer gets can be an older
+        one."""
+        try:
+            frame = subprocess.run(
+                ["gst-launch-1.0", "-q", "pipewiresrc", f"path={self.node}", "num-buffers=1", "!",
+                 "videoconvert", "!", "video/x-raw,format=RGB", "!", "fdsink", "fd=1"],
+                env=self.env, capture_output=True, timeout=WAIT_SECONDS).stdout
+        except subprocess.TimeoutExpired:
+            return None
+        stride = MUTTER_WIDTH * 3
+        if len(frame) != stride * MUTTER_HEIGHT:
+            return None
+        return [[tuple(frame[y * stride + x:y * stride + x + 3]) for x in range(0, stride, 3)]
+                for y in range(MUTTER_HEIGHT)]
+
+
+def session_home(session, env):
+    """The environment with a home of the session's own, so that a desktop's
+    settings are its defaults and nothing is left in the user's home."""
+    home = os.path.join(session.work, "home")
+    os.mkdir(home)
+    return dict(env, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
+                XDG_DATA_HOME=os.path.join(home, ".local", "share"),
+                XDG_STATE_HOME=os.path.join(home, ".local", "state"))
+
+
+def start_mutter(session, env):
+    """Starts mutter headless on the socket "mmmil-test", with PipeWire and
+    its session manager for the screen cast, all with mutter's default
+    settings (its key bindings among them)."""
+    desktop_env = session_home(session, env)
+    session.start("pipewire", ["pipewire"], env=desktop_env)
+    # wireplumber and mutter's screen cast each end their work at once when
+    # they find no PipeWire to connect to.
+    wait_for("PipeWire's socket", lambda: os.path.exists(
+        os.path.join(env["XDG_RUNTIME_DIR"], "pipewire-0")))
+    session.start("wireplumber", ["wireplumber"], env=desktop_env)
+    session.start("mutter", ["mutter", "--headless", "--wayland", "--no-x11", "--virtual-monitor",
+                             f"{MUTTER_WIDTH}x{MUTTER_HEIGHT}", "--wayland-display=mmmil-test"],
+                  env=desktop_env)
+    wait_for("mutter's socket", lambda: os.path.exists(
+        os.path.join(env["XDG_RUNTIME_DIR"], "mmmil-test")))
+    return "mmmil-test"
+
+
+WHITE = (255, 255, 255)  # the active caption
+INACTIVE_CAPTION = (128, 128, 128)
+CLIENT_SIZE = (362, 163)  # the stored client size, at 96 pixels per inch
+
+
+def box_of(rows, wanted, area=None):
+    """The bounding box (left, top, right, bottom; right and bottom outside)
+    of the pixels for which wanted(pixel) holds, within area (a box), or
+    None."""
+    left, top, right, bottom = area or (0, 0, len(rows[0]), len(rows))
+    found = [(x, y) for y in range(top, bottom) for x in range(left, right) if wanted(rows[y][x])]
+    if not found:
+        return None
+    xs, ys = [x for x, _ in found], [y for _, y in found]
+    return min(xs), min(ys), max(xs) + 1, max(ys) + 1
+
+
+def run_length(rows, x, y, dx, dy):
+    """How many pixels from (x, y) on, in steps of (dx, dy), have its colour."""
+    color, length = rows[y][x], 0
+    while 0 <= y < len(rows) and 0 <= x < len(rows[0]) and rows[y][x] == color:
+        x, y, length = x + dx, y + dy, length + 1
+    return length
+
+
+def on_caption_line(pixel):
+    """White text on the navy bar, smoothed: the colours between the two."""
+    r, g, b = pixel
+    return abs(r - g) <= 2 and abs(b - (128 + r * 127 // 255)) <= 3
+
+
+class WindowPicture:
+    """The window with its own caption bar, as found in a screenshot: the
+    bar is the one navy area (grey while the window is inactive), and below
+    it the client area, whose face colour runs down the window's left edge
+    and along its top beside the fields."""
+
+    def __init__(self, rows):
+        self.rows = rows
+        self.bar = box_of(rows, lambda pixel: pixel == NAVY) or \
+            box_of(rows, lambda pixel: pixel == INACTIVE_CAPTION)
+        if self.bar is None:
+            raise Failure("no caption bar on the screen")
+        left, top, right, bottom = self.bar
+        self.client = (left, bottom, left + run_length(rows, left, bottom + 2, 1, 0),
+                       bottom + run_length(rows, left + 2, bottom, 0, 1))
+
+    def client_size(self):
+        left, top, right, bottom = self.client
+        return right - left, bottom - top
+
+    def where(self):
+        return self.bar[:2]
+
+    def check_caption_bar(self):
+        """The active window's bar spans the client area's width and shows
+        white text and one button at its right end, the close button: a
+        raised grey face with a black cross. Every pixel of the bar left of
+        the button is navy, white or a smoothed edge between them."""
+        left, top, right, bottom = self.bar
+        check(self.rows[top][left] == NAVY, "the caption bar is navy: the window is active")
+        check(right - left == self.client_size()[0],
+              f"the caption bar spans the client area ({right - left} pixels)")
+        # The button: what is not navy at the bar's right end, past the end
+        # of the caption's room.
+        button = box_of(self.rows, lambda pixel: pixel != NAVY, (right - 20, top, right, bottom))
+        check(button is not None and button[2] == right - 2 and
+              (button[2] - button[0], button[3] - button[1]) == (16, 14),
+              f"one button of 16 by 14 pixels ends the bar ({button})")
+        inside = [self.rows[y][x] for y in range(button[1], button[3])
+                  for x in range(button[0], button[2])]
+        check(inside.count(SILVER) > 50 and inside.count(BLACK) > 20 and
+              self.rows[button[1]][button[0]] == WHITE,
+              "the button is a raised grey face with a black cross")
+        rest = (left, top, button[0], bottom)
+        stray = box_of(self.rows, lambda pixel: not on_caption_line(pixel), rest)
+        check(stray is None, "the caption bar shows nothing but its caption left of the close"
+              f" button (other pixels in {stray})")
+        caption = box_of(self.rows, lambda pixel: pixel == WHITE, rest)
+        check(caption is not None and caption[0] - left < 8 and
+              caption[2] - caption[0] > (right - left) // 2,
+              f"the caption is written from the bar's left end over most of it ({caption})")
+
+
+def save_png(path, rows, box):
+    """Writes the pixels in box as an 8-bit RGB PNG."""
+    left, top, right, bottom = box
+    raw = b"".join(b"\0" + bytes(value for pixel in rows[y][left:right] for value in pixel)
+                   for y in range(top, bottom))
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+    with open(path, "wb") as file:
+        file.write(b"\x89PNG\r\n\x1a\n" +
+                   chunk(b"IHDR", struct.pack(">IIBBBBB", right - left, bottom - top, 8, 2, 0, 0, 0)) +
+                   chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def save_screenshot(rows, box):
+    """With MMMIL_SCREENSHOT set, writes box and a margin around it there."""
+    path = os.environ.get("MMMIL_SCREENSHOT")
+    if path:
+        margin = 24
+        save_png(path, rows, (max(box[0] - margin, 0), max(box[1] - margin, 0),
+                              min(box[2] + margin, len(rows[0])), min(box[3] + margin, len(rows))))
+        print(f"wrote {path}", flush=True)
+
+
+def wayland_mutter(program_path, session, env):
+    env["WAYLAND_DISPLAY"] = start_mutter(session, env)
+    remote = MutterRemote(env)
+    enable_accessibility(env)
+    program = start_program(session, program_path, env["WAYLAND_DISPLAY"], env, errors_apart=True)
+    window = application_window(program)
+    check_wayland_platform(program)
+    mm, mil = fields_of(window)
+    wait_for("the window's activation", lambda: window.getState().contains(pyatspi.STATE_ACTIVE))
+
+    remote.keys(0x35)  # 5
+    expect_text(mm, "5", "the millimetre field after typing 5")
+    expect_text(mil, "196.85", "the mil field after 5 mm")
+
+    # A frame of the screen cast can be an older one: each picture is waited
+    # for until it shows what the step before did.
+    seen = ["nothing"]
+
+    def picture(what, condition, step=lambda: None):
+        """The first picture for which condition holds, with step() run
+        before each screenshot."""
+        def probe():
+            step()
+            rows = remote.screenshot()
+            if rows is None:
+                return None
+            try:
+                shown = WindowPicture(rows)
+            except Failure as failure:
+                seen[0] = str(failure)
+                return None
+            seen[0] = (f"a caption bar at {shown.where()} of colour {rows[shown.bar[1]][shown.bar[0]]}"
+                       f" above a client area of {shown.client_size()}")
+            return shown if condition(shown) else None
+        try:
+            return wait_for(what, probe)
+        except Failure:
+            raise Failure(f"{what}: not seen on the screen (last seen: {seen[0]})")
+
+    # mutter offers no frames: the window draws its own caption bar.
+    shown = picture("the window's own caption bar, active, above the client area of"
+                    f" {CLIENT_SIZE[0]} by {CLIENT_SIZE[1]} pixels",
+                    lambda shown: shown.client_size() == CLIENT_SIZE and
+                    shown.rows[shown.bar[1]][shown.bar[0]] == NAVY)
+    print(f"ok: the client area is {CLIENT_SIZE[0]} by {CLIENT_SIZE[1]} pixels", flush=True)
+    shown.check_caption_bar()
+    save_screenshot(shown.rows, (shown.bar[0], shown.bar[1], shown.client[2], shown.client[3]))
+
+    # Dragging the bar moves the window by as much as the pointer moved from
+    # where it was pressed. The move starts once the program has asked
+    # mutter for it: until the window is seen moved, the pointer goes on
+    # moving between its goal and a pixel below.
+    (x, y), (dx, dy) = shown.where(), (150, 100)
+    press = (x + 60, y + 9)
+    remote.point(*press)
+    remote.button(True)
+
+    def drag():
+        remote.point(press[0] + dx, press[1] + dy + 1)
+        remote.point(press[0] + dx, press[1] + dy)
+    moved = picture(f"the window moved by {dx}, {dy}",
+                    lambda shown: shown.where() == (x + dx, y + dy), drag)
+    remote.button(False)
+    check(moved.client_size() == CLIENT_SIZE,
+          f"dragging the caption bar moved the window by {dx}, {dy}, as big as it was")
+    # mutter takes the keyboard while it moves a window, and gives it back.
+    wait_for("the window's activation", lambda: window.getState().contains(pyatspi.STATE_ACTIVE))
+
+    # mutter's key that maximises a window (Alt+F10) leaves this one as it
+    # was. Then 5 more, to know a picture taken after the request: the
+    # millimetres become 55, the mils 2165.35.
+    remote.keys(0xFFE9, 0xFFC7)
+    remote.keys(0x35)
+    expect_text(mil, "2165.35", "the mil field after 55 mm")
+    before = sum(row.count((0, 128, 0)) for row in moved.rows)
+    after = picture("the window after the maximise request and one more digit",
+                    lambda shown: sum(row.count((0, 128, 0)) for row in shown.rows) != before)
+    check(after.where() == moved.where() and after.client_size() == CLIENT_SIZE,
+          f"a maximise request leaves the window where and as big as it was"
+          f" (at {after.where()}, {after.client_size()})")
+
+    remote.keys(0xFFE9, 0xFFC1)  # Alt+F4: mutter's binding that closes the window
+    expect_exit_zero(program, "Alt+F4 through mutter")
+    errors = session.log("mmmil-stderr")
+    check(errors == "", f"the program wrote nothing on standard error ({errors!r})")
+    remote.stop()
+
+
+class WaylandClient:
+    """A Wayland client that speaks the wire protocol itself, for the one
+    protocol of KWin that no Debian tool speaks: fake input
+    (org_kde_kwin_fake_input), by which KWin takes key and pointer events
+    from a client as from a real device."""
+
+    def __init__(self, path):
+        self.socket = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.socket.connect(path)
+        self.last_id = 1  # wl_display
+        self.buffer = b""
+        self.globals = {}
+        self.registry = self.new_id()
+        self.send(1, 1, struct.pack("=I", self.registry))  # wl_display.get_registry
+        self.roundtrip()
+
+    def new_id(self):
+        self.last_id += 1
+        return self.last_id
+
+    def send(self, target, opcode, arguments=b""):
+        self.socket.sendall(struct.pack("=II", target, (8 + len(arguments)) << 16 | opcode) +
+                            arguments)
+
+    @staticmethod
+    def string(text):
+        data = text.encode() + b"\0"
+        return struct.pack("=I", len(data)) + data + b"\0" * (-len(data) % 4)
+
+    def roundtrip(self):
+        """Waits until the compositor has handled every request sent so far,
+        noting the globals it announces; fails on a protocol error."""
+        callback = self.new_id()
+        self.send(1, 0, struct.pack("=I", callback))  # wl_display.sync
+        self.socket.settimeout(WAIT_SECONDS)
+        while True:
+            while len(self.buffer) < 8 or len(self.buffer) < struct.unpack_from("=I", self.buffer, 4)[0] >> 16:
+                chunk = self.socket.recv(65536)
+                if not chunk:
+                    raise Failure("the compositor closed the Wayland connection")
+                self.buffer += chunk
+            target, word = struct.unpack_from("=II", self.buffer)
+            size, opcode = word >> 16, word & 0xFFFF
+            body, self.buffer = self.buffer[8:size], self.buffer[size:]
+            if target == 1 and opcode == 0:  # wl_display.error
+                raise Failure(f"Wayland protocol error: {body!r}")
+            if target == self.registry and opcode == 0:  # wl_registry.global
+                name, length = struct.unpack_from("=II", body)
+                interface = body[8:8 + length - 1].decode()
+                version = struct.unpack_from("=I", body, 8 + length + (-length % 4))[0]
+                self.globals[interface] = (name, version)
+            if target == callback and opcode == 0:  # wl_callback.done
+                return
+
+    def bind(self, interface, version):
+        if interface not in self.globals:
+            raise Failure(f"the compositor offers no {interface} ({sorted(self.globals)})")
+        name, offered = self.globals[interface]
+        new = self.new_id()
+        self.send(self.registry, 0, struct.pack("=I", name) + self.string(interface) +
+                  struct.pack("=II", min(version, offered), new))
+        return new
+
+
+class KWinFakeInput:
+    """Key and pointer events through KWin's fake input: Linux input event
+    codes, pressed and released."""
+
+    def __init__(self, socket_path):
+        self.client = WaylandClient(socket_path)
+        self.input = self.client.bind("org_kde_kwin_fake_input", 4)
+        self.client.send(self.input, 0, self.client.string("mmmil tests") +  # authenticate
+                         self.client.string("types into the window under test"))
+        self.client.roundtrip()
+
+    def keys(self, *codes):
+        """Presses the keys in order, then lets them go in reverse order."""
+        for code, state in [(code, 1) for code in codes] + [(code, 0) for code in reversed(codes)]:
+            self.client.send(self.input, 10, struct.pack("=II", code, state))  # keyboard_key
+        self.client.roundtrip()
+
+
+KWIN_WINDOW_SCRIPT = """
+for (const window of workspace.clientList()) {
+    if (window.pid === %d) {
+        print("mmmil-test %s " + JSON.stringify({
+            appId: window.desktopFileName,
+            surface: [window.bufferGeometry.width, window.bufferGeometry.height],
+            frame: [window.frameGeometry.width, window.frameGeometry.height],
+            maximizable: window.maximizable,
+            position: [window.frameGeometry.x, window.frameGeometry.y],
+            decorated: !window.noBorder}));
+    }
+}
+"""
+
+
+def kwin_window(session, env, pid):
+    """What KWin knows of the program's window (app id, client size, frame),
+    from a KWin script that writes it to KWin's log; None before KWin has it."""
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    token = f"{time.monotonic_ns()}"
+    path = os.path.join(session.work, f"window-{token}.js")
+    with open(path, "w") as script:
+        script.write(KWIN_WINDOW_SCRIPT % (pid, token))
+    number = call_dbus(bus, "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "loadScript",
+                       GLib.Variant("(ss)", (path, f"mmmil-test-{token}")), "(i)")[0]
+    call_dbus(bus, "org.kde.KWin", f"/{number}", "org.kde.kwin.Script", "run")
+    marker = f"mmmil-test {token} "
+
+    def printed():
+        lines = [line for line in session.log("kwin").splitlines() if marker in line]
+        return lines[0] if lines else None
+    line = wait_for("the KWin script's answer", printed)
+    call_dbus(bus, "org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting", "unloadScript",
+              GLib.Variant("(s)", (f"mmmil-test-{token}",)), "(b)")
+    return json.loads(line[line.index(marker) + len(marker):].strip().rstrip('"'))
+
+
+def kwin_screenshot(known):
+    """The screen through KWin's screenshot interface, as rows of (r, g, b),
+    and the box of the window's frame on it."""
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    read_end, write_end = os.pipe()
+    fds = Gio.UnixFDList.new()
+    fds.append(write_end)
+    os.close(write_end)
+    data = []
+    reader = threading.Thread(target=lambda: data.append(os.fdopen(read_end, "rb").read()))
+    reader.start()
+    result, _ = bus.call_with_unix_fd_list_sync(
+        "org.kde.KWin.ScreenShot2", "/org/kde/KWin/ScreenShot2", "org.kde.KWin.ScreenShot2",
+        "CaptureWorkspace", GLib.Variant("(a{sv}h)", ({}, 0)), GLib.VariantType("(a{sv})"),
+        Gio.DBusCallFlags.NONE, WAIT_SECONDS * 1000, fds, None)
+    fds = None
+    reader.join(WAIT_SECONDS)
+    info = result.unpack()[0]
+    width, height, stride = info["width"], info["height"], info["stride"]
+    raw = data[0]
+    # QImage's 32-bit formats: blue, green, red, alpha in memory.
+    rows = [[(raw[y * stride + 4 * x + 2], raw[y * stride + 4 * x + 1], raw[y * stride + 4 * x])
+             for x in range(width)] for y in range(height)]
+    x, y = known["position"]
+    return rows, (x, y, x + known["frame"][0], y + known["frame"][1])
+
+
+def start_kwin(session, env):
+    """Starts KWin with its virtual backend on the socket "mmmil-test", from a
+    copy of kwin_wayland without Debian's file capability (cap_sys_resource),
+    which a container may not grant; the copy keeps the name, which KWin's
+    own Qt platform plugin asks for."""
+    directory = os.path.join(session.work, "kwin")
+    os.mkdir(directory)
+    kwin = os.path.join(directory, "kwin_wayland")
+    shutil.copyfile("/usr/bin/kwin_wayland", kwin)
+    os.chmod(kwin, 0o755)
+    # Its settings in a home of its own. KWin offers fake input and its
+    # screenshots only to the programs whose desktop entries ask for them,
+    # unless told not to check. QPainter compositing needs no OpenGL; KWin's
+    # screenshots need OpenGL (Mesa's software renderer here), and only the
+    # screenshot that MMMIL_SCREENSHOT asks for uses it. A script's print()
+    # goes to the log in the category "js", whatever the user's logging
+    # rules.
+    kwin_env = dict(session_home(session, env), KWIN_WAYLAND_NO_PERMISSION_CHECKS="1",
+                    KWIN_SCREENSHOT_NO_PERMISSION_CHECKS="1", QT_LOGGING_RULES="js.debug=true")
+    if not os.environ.get("MMMIL_SCREENSHOT"):
+        kwin_env["KWIN_COMPOSE"] = "Q"
+    for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "DISPLAY"):
+        kwin_env.pop(name, None)
+    session.start("kwin", [kwin, "--virtual", "--no-lockscreen", "--no-kactivities",
+                           "--socket", "mmmil-test", "--width", "1280", "--height", "1024"],
+                  env=kwin_env)
+    wait_for("KWin's socket", lambda: os.path.exists(
+        os.path.join(env["XDG_RUNTIME_DIR"], "mmmil-test")))
+    wait_for_bus_name(Gio.bus_get_sync(Gio.BusType.SESSION, None), "org.kde.KWin")
+    return "mmmil-test"
+
+
+def wayland_kwin(program_path, session, env):
+    env["WAYLAND_DISPLAY"] = start_kwin(session, env)
+    keyboard = KWinFakeInput(os.path.join(env["XDG_RUNTIME_DIR"], env["WAYLAND_DISPLAY"]))
+    enable_accessibility(env)
+    program = start_program(session, program_path, env["WAYLAND_DISPLAY"], env, errors_apart=True)
+    window = application_window(program)
+    check_wayland_platform(program)
+    mm, mil = fields_of(window)
+    wait_for("the window's activation", lambda: window.getState().contains(pyatspi.STATE_ACTIVE))
+
+    # KWin draws the frame (Breeze): the window's surface is its client area.
+    known = kwin_window(session, env, program.pid)
+    check(known["decorated"], "KWin draws the window's frame")
+    check(tuple(known["surface"]) == CLIENT_SIZE,
+          f"the client area is {CLIENT_SIZE[0]} by {CLIENT_SIZE[1]} pixels ({known['surface']})")
+    check(not known["maximizable"], "KWin offers no maximising")
+    # The app id names the desktop entry that the packages install, from
+    # which KWin takes the window's icon.
+    entry = os.path.join(os.path.dirname(__file__), "..", "..", "packaging", "linux",
+                         f"{known['appId']}.desktop")
+    check(known["appId"] and os.path.isfile(entry),
+          f"the app id '{known['appId']}' names the installed desktop entry")
+
+    keyboard.keys(6)  # KEY_5
+    expect_text(mm, "5", "the millimetre field after typing 5")
+    expect_text(mil, "196.85", "the mil field after 5 mm")
+    if os.environ.get("MMMIL_SCREENSHOT"):
+        save_screenshot(*kwin_screenshot(kwin_window(session, env, program.pid)))
+
+    keyboard.keys(56, 62)  # Alt+F4 (KEY_LEFTALT, KEY_F4): KWin's shortcut that closes the window
+    expect_exit_zero(program, "Alt+F4 through KWin")
+    errors = session.log("mmmil-stderr")
+    check(errors == "", f"the program wrote nothing on standard error ({errors!r})")
+
 
 def main():
     mode, program_path = sys.argv[1], os.path.abspath(sys.argv[2])
+    # The desktops' compositors need no X display.
+    desktops = {"wayland-mutter": wayland_mutter, "wayland-kwin": wayland_kwin}
     if "DBUS_SESSION_BUS_ADDRESS" not in os.environ or not WAIT_SECONDS or \
-            "DISPLAY" not in os.environ:
+            ("DISPLAY" not in os.environ and mode not in desktops):
         sys.exit("run this test in an X session and a D-Bus session of its own:"
                  " x_session.sh run window-manager dbus-run-session -- ...")
     modes = {"wayland-headless": wayland_headless, "wayland-keys": wayland_keys,
              "wayland-frame": wayland_frame,
-             "x11-accessibility": x11_accessibility, "x11-speech": x11_speech}
+             "x11-accessibility": x11_accessibility, "x11-speech": x11_speech, **desktops}
     with tempfile.TemporaryDirectory(prefix="mmmil-desktop-") as work:
         runtime = os.path.join(work, "runtime")
         os.mkdir(runtime, 0o700)
@@ -656,7 +1240,8 @@ def main():
             modes[mode](program_path, session, env)
         except Failure as failure:
             print(f"FAIL: {failure}", flush=True)
-            for name, _ in session.processes:
+            for log in sorted(glob.glob(os.path.join(work, "*.log"))):
+                name = os.path.basename(log)[:-len(".log")]
                 print(f"--- {name}.log\n{session.log(name)}")
             return 1
         finally:

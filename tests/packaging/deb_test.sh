@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the Debian package that scripts/package.sh wrote: lintian
-# --pedantic -I finds no tag on the package or the source package; the package holds exactly the expected files, depends
-# on Qt and recommends Qt's translations; the desktop entry and the AppStream metadata validate as installed
-# and name each other, the program and the icon; every icon has the size its
-# directory says. Then the program unpacked from the package (dpkg-deb -x)
+# --pedantic -I finds no tag on the package or the source package; the
+# package holds exactly the expected files, depends on Qt and recommends Qt's
+# translations and its Wayland platform; the desktop entry and the AppStream
+# metadata validate as installed and name each other, the program and the
+# icon; every icon has the size its directory says. Then the program unpacked from the package (dpkg-deb -x)
 # runs in an X session of its own (tests/x_session.sh): its window appears,
 # converts 5 mm (read back through the clipboard), is photographed once the
 # conversion is drawn (the screenshot of the README and the metadata) and
@@ -49,8 +50,10 @@ for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6; do
 done
 ok "Depends: $depends"
 # Qt's translations, from which Qt's own texts (the fields' context menu)
-# follow the user's language; the program runs without them, in English.
-expect_equal "Recommends" "$(dpkg-deb -f "$deb" Recommends)" qt6-translations-l10n
+# follow the user's language; the program runs without them, in English. Qt's
+# Wayland platform, without which a Wayland session has no window or only
+# one through Xwayland; an X11 session does without it.
+expect_equal "Recommends" "$(dpkg-deb -f "$deb" Recommends)" "qt6-translations-l10n, qt6-wayland"
 
 expected_files=(
   ./usr/bin/mmmil

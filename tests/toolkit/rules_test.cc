@@ -79,7 +79,11 @@ TEST(Announcement, NewTextOfTheFieldWithoutTheFocusOnce) {
   const Row rows[] = {
       {"a new result in the other field", 0, 1, "100.00", "196.85", "196.85 mil"},
       {"the other way round", 1, 0, "2.54", "5.00", "5.00 mm"},
-      {"an error text", 0, 1, "196.85", "mm hiba!", "mm hiba! mil"},
+      {"an error text, alone", 0, 1, "196.85", "mm hiba!", "mm hiba!"},
+      {"the other field's error text, alone", 1, 0, "5.00", "mil hiba!", "mil hiba!"},
+      {"a number in the general form", 0, 1, "196.85", "3.93700787401575E18",
+       "3.93700787401575E18 mil"},
+      {"a number below 1", 1, 0, "5.00", ".03", ".03 mm"},
       {"an emptied field", 0, 1, "196.85", "", "mil"},
       {"a result that stays the same", 0, 1, "196.85", "196.85", ""},
       {"the field with the focus", 0, 0, "2.54", "5", ""},

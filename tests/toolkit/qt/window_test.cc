@@ -992,11 +992,11 @@ TEST_P(WindowTest, ANotificationSaysTheOtherFieldsNewTextOnce) {
   ASSERT_EQ(Text(kMil), S("196.85"));
   EXPECT_EQ(listener.said, Said{S("196.85 mil")});
   Type("x");
-  EXPECT_EQ(listener.said, (Said{S("196.85 mil"), "mm hiba! mil"}));
+  EXPECT_EQ(listener.said, (Said{S("196.85 mil"), "mm hiba!"}));
   // Entering the mil field derives the millimetres from its error text.
   Press(Key{Qt::Key_Tab});
   ASSERT_EQ(Focused(), kMil);
-  EXPECT_EQ(listener.said, (Said{S("196.85 mil"), "mm hiba! mil", "mil hiba! mm"}));
+  EXPECT_EQ(listener.said, (Said{S("196.85 mil"), "mm hiba!", "mil hiba!"}));
   // The focus stays in the field the user works in.
   EXPECT_EQ(Focused(), kMil);
 }
