@@ -15,7 +15,6 @@
 #include <string>
 #include <string_view>
 
-#include "converter/converter.h"
 #include "toolkit/rules.h"
 #include "toolkit/window.h"
 
@@ -202,11 +201,8 @@ std::string Window::Text(int field) const { return Impl::FieldText(field); }
 void Window::SetText(int field, std::string_view text) {
   const std::string before = Impl::FieldText(field);
   if (before == text) return;
-  std::string said = impl_->Announcement(field, before, text, impl_->description.Labels[field].Caption);
-  // An error text says what failed by itself.
-  if (!said.empty() && (text == converter::kMmErrorText || text == converter::kMilErrorText)) {
-    said = std::string(text);
-  }
+  const std::string said =
+      impl_->Announcement(field, before, text, impl_->description.Labels[field].Caption);
   JsSetText(field, text.data(), text.size());
   impl_->Fit(field);
   if (!said.empty()) JsAnnounce(said.c_str());
