@@ -21,8 +21,7 @@
 # shortcut, the entry, every other file or registry key named after mmmil,
 # and its folder from PATH, which is then as it was before the install.
 # Checks the portable zip too: mmmil.exe and mmmil.com (the same programs),
-# README.txt with CRLF line ends, and LICENSE.txt. In the installed folder,
-# "mmmil --mm 5" from cmd.exe runs mmmil.com and prints 196.85.
+# README.txt with CRLF line ends, and LICENSE.txt.
 #
 # Usage: msi_test.sh PACKAGE.msi PACKAGE.zip VERSION MMMIL_EXE
 set -euo pipefail
