@@ -587,6 +587,16 @@ TEST_F(ToolkitWin32, AWideTextIsDrawnSmallerToShowEveryCharacter) {
     }
     EXPECT_EQ(ToolTipText(*form->second), L"");
     EXPECT_LE(std::abs(LineBelowMiddle(mil)), 1.0) << "at " << EmHeight(mil) << " pixels";
+    if (row.smaller) {
+      // The space above the smaller line, inside the field's 2-pixel edge,
+      // is the field's: drawn over, it is drawn again in its background.
+      HDC dc = GetWindowDC(mil);
+      const RECT above{2, 2, 20, 3};
+      FillRect(dc, &above, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      RedrawWindow(mil, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+      EXPECT_EQ(GetPixel(dc, 10, 2), RGB(192, 192, 192));
+      ReleaseDC(mil, dc);
+    }
     RECT now{};
     GetWindowRect(mil, &now);
     EXPECT_EQ(now.bottom - now.top, before.bottom - before.top);
