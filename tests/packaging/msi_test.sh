@@ -37,34 +37,19 @@ repository=$(cd "$here/../.." && pwd)
 work=$(mktemp -d)
 program_pid=''
 
-# shellcheck source=tests/x_session.sh
-source "$here/../x_session.sh"
+# shellcheck source=tests/session_helpers.sh
+source "$here/../session_helpers.sh"
 
 export WINEPREFIX=$work/prefix WINEARCH=win64 WINEDEBUG=-all
 # No Mono or Gecko installer dialogs in the fresh prefix.
 export WINEDLLOVERRIDES='mscoree,mshtml='
 
 cleanup() {
-  if [ -n "$program_pid" ] && kill -0 "$program_pid" 2>/dev/null; then
-    kill "$program_pid" 2>/dev/null || true
-    wait "$program_pid" 2>/dev/null || true
-  fi
+  stop_program
   if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi
-  x_session_stop
-  rm -rf "$work"
+  session_cleanup
 }
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-ok() { echo "ok: $*"; }
-
-expect_equal() {
-  [ "$2" = "$3" ] || fail "$1: got '$2', expected '$3'"
-  ok "$1 = '$3'"
-}
 
 # --- The portable zip ------------------------------------------------------------
 unzip -q "$zip" -d "$work/zip"
@@ -161,7 +146,6 @@ check_program() {
   x_session_wait_for window_focused || fail "the window has no focus"
   ok "the installed program shows its window"
   xdotool key Escape
-  program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
   x_session_wait_for program_ended || fail "Escape did not end the installed program"
   local code=0
   wait "$program_pid" || code=$?
