@@ -23,6 +23,8 @@
 #include <QStyleFactory>
 #include <QTranslator>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -106,7 +108,11 @@ Application::Application(int argc, char** argv, std::string_view desktop_entry)
 
 Application::~Application() = default;
 
-int Application::Run() { return impl_->Run(); }
+int Application::Run() {
+  const int code = impl_->Run();
+  impl_->exit_code = code;
+  return code;
+}
 
 void Application::Terminate() { impl_->Terminate(); }
 
@@ -201,6 +207,16 @@ Application::Impl::~Impl() {
     close(signal_fds[0]);
     close(signal_fds[1]);
     qt::g_signal_write_fd = -1;
+  }
+  // Qt 6.4 on Wayland can hang for good while it takes its connection down:
+  // the main thread waits for Qt's event thread to end, and that thread
+  // waits in wl_display_read_events for a read that no thread makes. After
+  // the loop has ended the window is gone and the program has ended in
+  // order, so the process ends here with the loop's exit code, and the
+  // compositor drops the connection with it.
+  if (exit_code.has_value() && QGuiApplication::platformName() == QStringLiteral("wayland")) {
+    std::fflush(nullptr);
+    std::_Exit(*exit_code);
   }
 }
 

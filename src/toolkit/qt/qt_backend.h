@@ -205,6 +205,8 @@ struct Application::Impl final : LoopRules {
   bool own_caption_bar = false;
   int signal_fds[2] = {-1, -1};
   std::unique_ptr<QSocketNotifier> signal_notifier;
+  // What Run returned, once its loop has ended.
+  std::optional<int> exit_code;
 };
 
 struct Window::Impl final : WindowRules {
