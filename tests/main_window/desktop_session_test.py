@@ -249,11 +249,31 @@ def expect_text(field, want, what):
     print(f"ok: {what} = '{want}'", flush=True)
 
 
-def expect_exit_zero(program, how):
+def threads_of(pid):
+    """The threads of a running process, each with its state and the kernel
+    function it waits in: where a program that does not end is stuck."""
+    threads = []
+    for tid in sorted(os.listdir(f"/proc/{pid}/task"), key=int):
+        task = f"/proc/{pid}/task/{tid}"
+        try:
+            with open(f"{task}/comm") as comm, open(f"{task}/stat") as stat, \
+                    open(f"{task}/wchan") as wchan:
+                threads.append(f"{comm.read().strip()} ({stat.read().rsplit(')', 1)[1].split()[0]},"
+                               f" {wchan.read().strip() or '-'})")
+        except OSError:
+            pass  # the thread ended meanwhile
+    return ", ".join(threads)
+
+
+def expect_exit_zero(program, how, seen=None):
+    """Waits for the program's end; seen() tells, when it does not end, what
+    the desktop shows of it."""
     try:
         code = program.wait(timeout=WAIT_SECONDS)
     except subprocess.TimeoutExpired:
-        raise Failure(f"{how} did not end the program")
+        shown = f"; {seen()}" if seen else ""
+        raise Failure(f"{how} did not end the program (its threads: {threads_of(program.pid)}"
+                      f"{shown})")
     check(code == 0, f"{how} ends the program with exit code 0 (got {code})")
 
 
@@ -992,8 +1012,22 @@ def wayland_mutter(program_path, session, env):
           f"a maximise request leaves the window where and as big as it was"
           f" (at {after.where()}, {after.client_size()})")
 
+    def window_left():
+        """What the screen shows of the window: its caption bar (navy while
+        it is active) when the close did not reach it, none when the program
+        took the close and did not end."""
+        rows = remote.screenshot()
+        if rows is None:
+            return "the screen cast gave no frame"
+        try:
+            shown = WindowPicture(rows)
+        except Failure as failure:
+            return f"on the screen: {failure}"
+        return (f"on the screen: a caption bar at {shown.where()} of colour"
+                f" {rows[shown.bar[1]][shown.bar[0]]}")
+
     remote.keys(0xFFE9, 0xFFC1)  # Alt+F4: mutter's binding that closes the window
-    expect_exit_zero(program, "Alt+F4 through mutter")
+    expect_exit_zero(program, "Alt+F4 through mutter", window_left)
     errors = session.log("mmmil-stderr")
     check(errors == "", f"the program wrote nothing on standard error ({errors!r})")
     remote.stop()
