@@ -1022,7 +1022,7 @@ def wayland_mutter(program_path, session, env):
         try:
             shown = WindowPicture(rows)
         except Failure as failure:
-            return f"on the screen: {failure}"
+            return str(failure)
         return (f"on the screen: a caption bar at {shown.where()} of colour"
                 f" {rows[shown.bar[1]][shown.bar[0]]}")
 
