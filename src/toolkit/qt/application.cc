@@ -30,6 +30,10 @@
 #include <utility>
 
 #include "toolkit/qt/qt_backend.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include "toolkit/rules.h"
 
 namespace toolkit {
@@ -216,6 +220,11 @@ Application::Impl::~Impl() {
   // compositor drops the connection with it.
   if (exit_code.has_value() && QGuiApplication::platformName() == QStringLiteral("wayland")) {
     std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer build still looks for memory that the program lost, which
+    // its check at the process's normal end would have found.
+    __lsan_do_leak_check();
+#endif
     std::_Exit(*exit_code);
   }
 }
