@@ -146,12 +146,7 @@ WindowRules::~WindowRules() {
 }
 
 void WindowRules::Changed(int field) noexcept {
-  if (!Open()) return;
-  try {
-    events->Changed(field);
-  } catch (...) {
-    Report(std::current_exception());
-  }
+  Deliver([field](WindowEvents& to) { to.Changed(field); });
 }
 
 void WindowRules::Focused(int field, bool by_left_press) noexcept {
@@ -161,40 +156,21 @@ void WindowRules::Focused(int field, bool by_left_press) noexcept {
   if (closing_ || active_ == field) return;
   active_ = field;
   if (!by_left_press) SelectAll(field);
-  if (!Open()) return;
-  try {
-    events->Entered(field);
-  } catch (...) {
-    Report(std::current_exception());
-  }
+  Deliver([field](WindowEvents& to) { to.Entered(field); });
 }
 
-bool WindowRules::KeyDown(std::uint16_t& key, ShiftState shift) noexcept {
+bool WindowRules::KeyDown(std::uint16_t& key) noexcept {
   if (!Open()) return false;
-  try {
-    events->KeyDown(key, shift);
-  } catch (...) {
-    Report(std::current_exception());
-  }
+  Deliver([&key](WindowEvents& to) { to.KeyDown(key); });
   return key == 0;
 }
 
 void WindowRules::KeyPress(int field, char& key) noexcept {
-  if (!Open()) return;
-  try {
-    events->KeyPress(field, key);
-  } catch (...) {
-    Report(std::current_exception());
-  }
+  Deliver([field, &key](WindowEvents& to) { to.KeyPress(field, key); });
 }
 
 void WindowRules::RegionalSettingsChanged() noexcept {
-  if (!Open()) return;
-  try {
-    events->RegionalSettingsChanged();
-  } catch (...) {
-    Report(std::current_exception());
-  }
+  Deliver([](WindowEvents& to) { to.RegionalSettingsChanged(); });
 }
 
 std::string WindowRules::Announcement(int field, std::string_view before, std::string_view after,

@@ -132,7 +132,7 @@ class WindowRules {
   void Focused(int field, bool by_left_press) noexcept;
   // A key-down in a field: KeyDown, which may change key. True when the key
   // is withheld from the field (key is 0).
-  bool KeyDown(std::uint16_t& key, ShiftState shift) noexcept;
+  bool KeyDown(std::uint16_t& key) noexcept;
   // A character typed into the field: KeyPress, which may replace key.
   void KeyPress(int field, char& key) noexcept;
   void RegionalSettingsChanged() noexcept;
@@ -172,7 +172,17 @@ class WindowRules {
 
  private:
   bool Open() const { return !closing_ && !loop.HandlersClosed(); }
-  void Report(std::exception_ptr failure) noexcept { loop.HandleException(failure); }
+  // Runs handler on the events while the window is open; a failure escaping
+  // it goes to the error box.
+  template <class Handler>
+  void Deliver(const Handler& handler) noexcept {
+    if (!Open()) return;
+    try {
+      handler(*events);
+    } catch (...) {
+      loop.HandleException(std::current_exception());
+    }
+  }
 
   int active_ = -1;
   bool closing_ = false;

@@ -54,7 +54,7 @@ class Silent final : public LoopRules, public WindowEvents {
   void Loop() override {}
   void PostEndRequest() override {}
   void ShowErrorBox(const std::string& /*text*/) override {}
-  void KeyDown(std::uint16_t& /*key*/, ShiftState /*shift*/) override {}
+  void KeyDown(std::uint16_t& /*key*/) override {}
   void KeyPress(int /*field*/, char& /*key*/) override {}
   void Changed(int /*field*/) override {}
   void Entered(int /*field*/) override {}

@@ -72,14 +72,9 @@ bool QtApplication::notify(QObject* receiver, QEvent* event) {
       event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
   const Qt::MouseButton outer_button = pressing_button_;
   if (press) pressing_button_ = static_cast<QMouseEvent*>(event)->button();
-  bool handled = false;
-  try {
-    handled = QApplication::notify(receiver, event);
-  } catch (...) {
-    // The window's rules report a handler's failure themselves; this catches
-    // what escapes from anywhere else, so that the loop goes on in any case.
-    loop_.HandleException(std::current_exception());
-  }
+  // The window's rules report a handler's failure themselves: nothing of
+  // the program's throws through here.
+  const bool handled = QApplication::notify(receiver, event);
   if (press) pressing_button_ = outer_button;
   return handled;
 }

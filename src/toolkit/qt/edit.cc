@@ -179,7 +179,7 @@ void EditWidget::keyPressEvent(QKeyEvent* event) {
   // Tab and Shift+Tab without Ctrl and Alt never get here: QWidget::event has
   // used them to move the focus.
   std::uint16_t key = KeyCodeOf(event->key());
-  const bool withheld = rules_.KeyDown(key, ShiftStateOf(event->modifiers()));
+  const bool withheld = rules_.KeyDown(key);
   const QString typed = TypedCharacters(event->key(), event->modifiers(), event->text());
   if (typed.isEmpty()) {
     // A key without a character goes to the field's own key handling, unless

@@ -149,21 +149,19 @@ QtApplication& App();
 QFont ToQFont(const Font& font);
 QColor ToQColor(const Color& color);
 
-// A palette role of a widget and the toolkit's colour for it.
-struct RoleColor {
-  QPalette::ColorRole role;
-  Color color;
-};
-// Sets the widget's roles to their colours, now and again after every change
-// of the application's palette, so that system colours (clBtnFace,
-// clWindowText) follow the user's colour scheme as it changes.
-void FollowColors(QWidget& widget, std::vector<RoleColor> colors);
+// The colour of a widget's face or of its text. An RGB colour is set in the
+// widget's palette; a system colour (clBtnFace, clWindowText) makes the
+// widget draw with the role of the application's palette that stands for
+// it, which Qt keeps up to date through every change of that palette (a
+// switch between a light and a dark theme).
+void SetFaceColor(QWidget& widget, const Color& color);
+void SetTextColor(QWidget& widget, const Color& color);
 
-// The key code of a key-down (WindowEvents::KeyDown): kKeyEscape, the ASCII
-// codes of letters and digits (Qt's key codes of them), kOtherKey.
+// The key code of a key-down (WindowEvents::KeyDown): kKeyEscape for
+// Escape, the one code kOtherKey for every other key, since the program
+// reads Escape alone.
 inline constexpr std::uint16_t kOtherKey = 255;
 std::uint16_t KeyCodeOf(int key);
-ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
 // The characters a key press types into an edit field: control characters
 // for Backspace (8), Enter (13), Escape (27) and Ctrl with a letter (1 to
 // 26), else the printable characters of the key's text; none for a menu key.

@@ -61,7 +61,7 @@ QLabel* MakeLabel(const LabelDescription& description, QWidget* parent, int top)
   label->setIndent(0);
   label->setFocusPolicy(Qt::NoFocus);
   label->setFont(ToQFont(description.LabelFont));
-  FollowColors(*label, {{QPalette::WindowText, description.LabelFont.FontColor}});
+  SetTextColor(*label, description.LabelFont.FontColor);
   label->setText(QString::fromUtf8(description.Caption));
   // The label takes exactly the size of its caption.
   const TextExtent extent = MeasureText(description.LabelFont, description.Caption);
@@ -173,8 +173,8 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
   form->setFixedSize(description.ClientWidth, top + description.ClientHeight);
   form->setWindowTitle(QString::fromUtf8(description.Caption));
   if (application.own_caption_bar) new qt::CaptionBar(form.get());
-  qt::FollowColors(*form, {{QPalette::Window, description.BackgroundColor},
-                           {QPalette::WindowText, description.WindowFont.FontColor}});
+  qt::SetFaceColor(*form, description.BackgroundColor);
+  qt::SetTextColor(*form, description.WindowFont.FontColor);
   form->setFont(qt::ToQFont(description.WindowFont));
   // The position is the frame's outer corner, not the client area's, in the
   // screen's own pixels: where Qt scales the layout by itself (a device pixel

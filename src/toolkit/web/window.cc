@@ -231,11 +231,9 @@ EMSCRIPTEN_KEEPALIVE void mmmil_focused(int field, int by_left_press) {
 }
 
 // Returns the key after KeyDown, 0 when it is withheld from the field.
-EMSCRIPTEN_KEEPALIVE int mmmil_key_down(int key, int shift) {
+EMSCRIPTEN_KEEPALIVE int mmmil_key_down(int key) {
   std::uint16_t code = static_cast<std::uint16_t>(key);
-  if (toolkit::page_window != nullptr) {
-    toolkit::page_window->KeyDown(code, static_cast<toolkit::ShiftState>(shift));
-  }
+  if (toolkit::page_window != nullptr) toolkit::page_window->KeyDown(code);
   return code;
 }
 

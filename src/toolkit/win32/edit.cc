@@ -126,7 +126,7 @@ LRESULT FieldMessage(Field& impl, HWND window, UINT message, WPARAM wparam, LPAR
     case WM_SYSKEYDOWN: {
       // The key-down is reported first, and may change or withhold the key.
       std::uint16_t key = static_cast<std::uint16_t>(wparam);
-      if (rules.KeyDown(key, CurrentShiftState())) return 0;
+      if (rules.KeyDown(key)) return 0;
       return base(key);
     }
     case WM_CHAR: {

@@ -51,8 +51,6 @@ COLORREF ToColorRef(const Color& color);
 // A brush of the colour; a system colour gives the shared system brush, which
 // must not be deleted (owned is then left empty).
 HBRUSH BrushFor(const Color& color, GdiObject& owned);
-// Shift, Alt and Ctrl as held now (for the message being handled).
-ShiftState CurrentShiftState();
 
 // The message loop's own handling of a message before it is dispatched: Tab
 // and Shift+Tab in a field move the focus. True when the message is used up.
