@@ -39,9 +39,9 @@ GUI_TEST_PACKAGES=(locales xvfb xauth openbox xdotool xclip x11-utils x11-xkb-ut
 # The Windows build needs mingw-w64 and GoogleTest's sources for the cross
 # build; Wine (64-bit only), its own fonts and the fonts it maps Arial to, to
 # run the programs; Xvfb, a window manager, xprop to see it running and
-# xdotool for the window tests.
+# xdotool for the window tests, xclip to paste into them.
 WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix googletest wine wine64 fonts-wine fonts-liberation
-                  xvfb openbox x11-utils xdotool)
+                  xvfb openbox x11-utils xdotool xclip)
 
 # The page for web browsers (src/web/): Emscripten builds it; its tests
 # (tests/web/) drive Chromium headless through chromedriver from Debian's

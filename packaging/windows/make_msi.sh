@@ -59,6 +59,18 @@ stopped_clock=(env TZ=UTC faketime "$(date -u -d "@$SOURCE_DATE_EPOCH" '+%Y-%m-%
 # wixl writes 4 as the root of an HKMU registry value, which is no root;
 # Windows Installer's number for HKMU is -1.
 "${stopped_clock[@]}" msibuild "$output" -q 'UPDATE `Registry` SET `Root` = -1 WHERE `Root` = 4'
+# wixl writes neither component conditions nor the Environment table. Each
+# scope's component is installed in its own scope; it adds the folder at the
+# end of that scope's PATH ("*" the system's) and takes it out again on the
+# uninstall ("-"), and nothing else of PATH.
+"${stopped_clock[@]}" msibuild "$output" \
+  -q "UPDATE \`Component\` SET \`Condition\` = 'NOT ALLUSERS' WHERE \`Component\` = 'PerUserScope'" \
+  -q "UPDATE \`Component\` SET \`Condition\` = 'ALLUSERS' WHERE \`Component\` = 'PerMachineScope'" \
+  -q 'CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, `Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)' \
+  -q "INSERT INTO \`Environment\` (\`Environment\`, \`Name\`, \`Value\`, \`Component_\`) VALUES ('UserPath', '=-PATH', '[INSTALLDIR];[~]', 'PerUserScope')" \
+  -q "INSERT INTO \`Environment\` (\`Environment\`, \`Name\`, \`Value\`, \`Component_\`) VALUES ('SystemPath', '=-*PATH', '[INSTALLDIR];[~]', 'PerMachineScope')" \
+  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('RemoveEnvironmentStrings', 3300)" \
+  -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Sequence\`) VALUES ('WriteEnvironmentStrings', 5200)"
 # Its -s takes the subject first: wixl's own, the version's description.
 "${stopped_clock[@]}" msibuild "$output" -s "mmmil $version: millimetre and mil converter" \
   "$manufacturer" "x64;1033" "{$package_code}"

@@ -372,16 +372,18 @@ def wayland_headless(program_path, session, env):
     expect_exit_zero(program, "SIGTERM")
 
 
-def wayland_keys(program_path, session, env):
-    display = env["DISPLAY"]
+def start_weston_on_x(session, env):
+    """Starts weston inside the test's X server, which shows weston's output
+    in one X window and passes the X server's key and pointer events on to
+    the focused wayland window (only weston sees the X display); sets
+    WAYLAND_DISPLAY in env. Returns xdotool on the X display and weston's
+    window, which is active."""
     x_env = dict(env)
 
     def xdotool(*arguments):
         return subprocess.run(["xdotool", *arguments], env=x_env, check=True, capture_output=True,
                               text=True, timeout=WAIT_SECONDS).stdout.split()
 
-    # weston shows its output in one X window and passes the X server's key
-    # events on to the focused wayland window; only weston sees the X display.
     env["WAYLAND_DISPLAY"] = start_weston(
         session, ["--backend=x11-backend.so", "--use-pixman", "--width=1024", "--height=640"],
         dict(env))
@@ -394,7 +396,11 @@ def wayland_keys(program_path, session, env):
     # wayland window and give it back, and keys typed in between are lost.
     xdotool("windowactivate", output)
     wait_for("weston's window to be active", lambda: xdotool("getactivewindow") == [output])
+    return xdotool, output
 
+
+def wayland_keys(program_path, session, env):
+    xdotool, _ = start_weston_on_x(session, env)
     enable_accessibility(env)
     program = start_program(session, program_path, env["WAYLAND_DISPLAY"], env)
     window = application_window(program)
@@ -453,20 +459,7 @@ def wayland_frame(program_path, session, env):
     draws no frame (weston offers no xdg-decoration manager), driven with the
     X server's pointer through weston's X11 backend."""
     x_env = dict(env)
-
-    def xdotool(*arguments):
-        return subprocess.run(["xdotool", *arguments], env=x_env, check=True, capture_output=True,
-                              text=True, timeout=WAIT_SECONDS).stdout.split()
-
-    env["WAYLAND_DISPLAY"] = start_weston(
-        session, ["--backend=x11-backend.so", "--use-pixman", "--width=1024", "--height=640"],
-        dict(env))
-    output = wait_for("weston's window",
-                      lambda: subprocess.run(["xdotool", "search", "--class", "^Weston Compositor$"],
-                                             env=x_env, capture_output=True, text=True,
-                                             timeout=WAIT_SECONDS).stdout.split())[0]
-    xdotool("windowactivate", output)
-    wait_for("weston's window to be active", lambda: xdotool("getactivewindow") == [output])
+    xdotool, output = start_weston_on_x(session, env)
     enable_accessibility(env)
     # libwayland logs the program's requests to the compositor on its
     # standard error.

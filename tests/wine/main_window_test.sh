@@ -478,6 +478,46 @@ scenario_fields() {
   expect focus 0 "Tab into the millimetre field"
   screenshot fields
 
+  # A text drawn smaller lies in the middle of the field's height: the
+  # caret, which the field makes as high as its line, is centred in the
+  # field's frame to a pixel.
+  keys ctrl+a
+  type_text "123456789012345"
+  expect child0.text "123456789012345" "a number wider than the field typed"
+  local caret top bottom frame_top frame_bottom
+  caret=$(probe caret "$title")
+  IFS=, read -r _ top _ bottom < <(sed -n 's/^caret=//p' <<<"$caret")
+  IFS=, read -r _ frame_top _ frame_bottom < <(sed -n 's/^caret.window=//p' <<<"$caret")
+  # Twice the distance between the middles.
+  local offset=$(((top + bottom) - (frame_top + frame_bottom)))
+  check "the smaller text's line ($top to $bottom) is centred in its field ($frame_top to $frame_bottom)" \
+    test "${offset#-}" -le 2
+  screenshot smaller
+
+  # The tooltip of a pasted page of digits is broken into several lines,
+  # each no wider than the tooltip, which lies inside the work area.
+  local page
+  page=$(printf '7%.0s' $(seq 2000))
+  printf '%s' "$page" | xclip -selection clipboard
+  keys ctrl+a ctrl+v
+  expect child0.text "$page" "2,000 digits pasted"
+  hover_child 1
+  check "the tooltip hides over the mil field" probe notip "$title" "$MMMIL_WAIT_SECONDS"
+  hover_child 0
+  local shown lines widest left right work_left work_right
+  shown=$(probe tip "$title" "$MMMIL_WAIT_SECONDS" || true)
+  lines=$(grep -c '^tip=' <<<"$shown" || true)
+  widest=$(sed -n 's/^tip.widest=//p' <<<"$shown")
+  IFS=, read -r left top right bottom < <(sed -n 's/^tip.window=//p' <<<"$shown")
+  IFS=, read -r work_left work_top work_right work_bottom < <(sed -n 's/^workarea=//p' <<<"$shown")
+  check "the tooltip of 2,000 digits has several lines ($lines)" test "$lines" -ge 2
+  check "each line ($widest pixels at most) fits the tooltip ($left to $right)" \
+    test -n "$widest" -a "$widest" -le "$((right - left))"
+  check "the tooltip ($left,$top to $right,$bottom) lies in the work area ($work_left,$work_top to $work_right,$work_bottom)" \
+    test "$left" -ge "$work_left" -a "$right" -le "$work_right" -a "$top" -ge "$work_top" -a \
+    "$bottom" -le "$work_bottom"
+  screenshot tooltip
+
   keys Escape
   expect_exit "Escape"
 }

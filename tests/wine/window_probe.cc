@@ -19,10 +19,14 @@
 //                                         task-bar entry's menu
 //   window_probe close TITLE              WM_CLOSE, as from the close button
 //   window_probe tip TITLE [SECONDS]      wait until a tooltip of the window's
-//                                         program is shown; prints its text
+//                                         program is shown; prints its text,
+//                                         a tip= line each, the widest line's
+//                                         width, its window and the work area
 //   window_probe notip TITLE [SECONDS]    wait until the program shows none
 //   window_probe tools TITLE              how many tools the program's tooltip
 //                                         controls have
+//   window_probe caret TITLE              the caret of the window's thread and
+//                                         the window that has it, on the screen
 //   window_probe hear TITLE [SECONDS]     listen, as an MSAA screen reader does
 //                                         out of the program's process, for a
 //                                         change of a field's description;
@@ -439,8 +443,38 @@ int Tip(const char* title, double seconds, bool shown) {
     if ((tips.shown != nullptr) == shown || GetTickCount() - start > seconds * 1000) break;
     Sleep(20);
   }
-  // A tooltip control's text is the text of the tip it shows.
-  if (shown) std::printf("tip=%s\n", tips.shown ? TextOf(tips.shown).c_str() : "");
+  if (shown && tips.shown != nullptr) {
+    // A tooltip control's text is the text of the tip it shows: a line
+    // each. The widest of them in the system's tooltip font (the status
+    // font), and the tooltip window and the work area, in screen pixels.
+    const std::string text = TextOf(tips.shown);
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    HFONT font = CreateFontIndirectW(&metrics.lfStatusFont);
+    HDC dc = GetDC(nullptr);
+    const HGDIOBJ previous = SelectObject(dc, font);
+    long widest = 0;
+    for (std::size_t start = 0; start <= text.size();) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      const std::string line = text.substr(start, end - start);
+      std::printf("tip=%s\n", line.c_str());
+      SIZE extent{};
+      GetTextExtentPoint32A(dc, line.data(), static_cast<int>(line.size()), &extent);
+      widest = std::max(widest, static_cast<long>(extent.cx));
+      start = end + 1;
+    }
+    SelectObject(dc, previous);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    std::printf("tip.widest=%ld\n", widest);
+    RECT shown_rect{}, area{};
+    GetWindowRect(tips.shown, &shown_rect);
+    PrintRect("tip.window", shown_rect);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    PrintRect("workarea", area);
+  }
   return (tips.shown != nullptr) == shown ? 0 : 1;
 }
 
@@ -470,6 +504,25 @@ int Extents(const char* title) {
     std::printf("%s.last=%d\n", key.c_str(), x_of(length - 1));
     std::printf("%s.client=%ld,%ld\n", key.c_str(), client.right, client.bottom);
   }
+  return 0;
+}
+
+// The caret of the window's thread, in screen pixels (the edit control
+// makes it as high as its line of text), and the window that has it.
+int Caret(const char* title) {
+  HWND window = FindTopLevel(title, false);
+  if (!window) return 2;
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ||
+      info.hwndCaret == nullptr) {
+    return 1;
+  }
+  MapWindowPoints(info.hwndCaret, nullptr, reinterpret_cast<POINT*>(&info.rcCaret), 2);
+  PrintRect("caret", info.rcCaret);
+  RECT owner{};
+  GetWindowRect(info.hwndCaret, &owner);
+  PrintRect("caret.window", owner);
   return 0;
 }
 
@@ -676,6 +729,7 @@ int main(int argc, char** argv) {
   if (command == "hear") return Hear(argv[2], seconds);
   if (command == "notip") return Tip(argv[2], seconds, false);
   if (command == "tools") return Tools(argv[2]);
+  if (command == "caret") return Caret(argv[2]);
   if (command == "extents") return Extents(argv[2]);
   if (command == "lineheight" && argc == 5) {
     return LineHeight(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));

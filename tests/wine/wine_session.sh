@@ -4,8 +4,8 @@
 #   source tests/wine/wine_session.sh
 #   wine_session_start [display]
 #
-# It makes a fresh Wine prefix in a temporary directory (without the Mono and
-# Gecko installers, with Wine's debug output off), so that the session has a
+# It makes a fresh Wine prefix in a temporary directory (wine_prefix.sh, with
+# Wine's debug output off), so that the session has a
 # Wine server of its own; with "display" it also starts an X session of its
 # own (tests/x_session.sh: Xvfb on a display that the server picks, with
 # openbox), in which Wine draws the windows' frames itself. Sessions
@@ -14,6 +14,7 @@
 # wine_session_start, wine_session_stop, wine_reg_set KEY NAME VALUE, and
 # those of tests/x_session.sh.
 
+source "$(dirname "${BASH_SOURCE[0]}")/wine_prefix.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../x_session.sh"
 
 WINE_SESSION_DIR=
@@ -42,13 +43,8 @@ wine_session_start() {
     unset DISPLAY
   fi
 
-  wineboot -i >"$WINE_SESSION_DIR/wineboot.log" 2>&1 ||
-    wine_session_fail "wineboot failed: $(cat "$WINE_SESSION_DIR/wineboot.log")"
-  # wineboot can return while the processes that set up the new prefix still
-  # run; a program started then may find the prefix half made (under load,
-  # cmd.exe once ran nothing and exited with 1, silently). The server ends
-  # once they all have.
-  wineserver -w
+  wine_prefix_make >"$WINE_SESSION_DIR/wineboot.log" 2>&1 ||
+    wine_session_fail "the new prefix could not be made: $(cat "$WINE_SESSION_DIR/wineboot.log")"
   if [ -n "$display" ]; then
     # Wine draws caption, frame and system menu itself, as Windows does, in
     # its own fonts (package fonts-wine: Tahoma, Marlett for the caption

@@ -15,6 +15,7 @@
 // After windows.h:
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -78,6 +79,30 @@ int WorkAreaWidth(HWND window) {
   return GetSystemMetrics(SM_CXSCREEN);
 }
 
+// The text with line breaks, so that no line is wider than width pixels in
+// the font selected into dc: after the last blank that keeps a line narrow
+// enough, else between two characters (never inside a surrogate pair). The
+// tooltip control breaks lines only at blanks, and a long number has none.
+std::wstring WrappedToWidth(HDC dc, std::wstring_view text, int width) {
+  std::wstring wrapped;
+  while (!text.empty()) {
+    int fit = 0;
+    SIZE extent{};
+    GetTextExtentExPointW(dc, text.data(), static_cast<int>(text.size()), width, &fit, nullptr,
+                          &extent);
+    std::size_t cut = static_cast<std::size_t>(fit);
+    if (cut >= text.size()) break;
+    if (cut > 0 && IS_LOW_SURROGATE(text[cut])) --cut;
+    // At least one character a line, even where none fits.
+    if (cut == 0) cut = IS_HIGH_SURROGATE(text[0]) && text.size() > 1 ? 2 : 1;
+    const std::size_t blank = text.substr(0, cut).find_last_of(L' ');
+    if (blank != std::wstring_view::npos && blank > 0) cut = blank + 1;
+    wrapped.append(text.substr(0, cut)).push_back(L'\n');
+    text.remove_prefix(cut);
+  }
+  return wrapped.append(text);
+}
+
 // The field as the tool of its tooltip control. The size of the Windows 2000
 // form: without the version 6 common controls (the program keeps the classic
 // look) a larger one is refused. The field passes its mouse messages on to
@@ -103,6 +128,12 @@ HWND CreateToolTip(HWND form_window) {
   return CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                          WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
                          CW_USEDEFAULT, CW_USEDEFAULT, form_window, nullptr, Instance(), nullptr);
+}
+
+// Has the frame worked out again (WM_NCCALCSIZE), for a new font.
+void RecentreLine(HWND window) {
+  SetWindowPos(window, nullptr, 0, 0, 0, 0,
+               SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 Field* FieldOf(HWND window) {
@@ -181,6 +212,47 @@ LRESULT FieldMessage(Field& impl, HWND window, UINT message, WPARAM wparam, LPAR
       const LRESULT result = base(wparam);
       if (impl.cut) impl.MarkCut();
       return result;
+    }
+    case WM_NCCALCSIZE: {
+      // The client rectangle is as high as the line of text, in the middle
+      // of the field: caret, selection and clicks stay the control's own.
+      const LRESULT result = base(wparam);
+      impl.CentreLine(wparam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0]
+                             : *reinterpret_cast<RECT*>(lparam));
+      return result;
+    }
+    case WM_NCPAINT: {
+      const LRESULT result = base(wparam);
+      if (impl.band_above + impl.band_below == 0) return result;
+      // The bands, between the frame's edge and the client rectangle.
+      RECT frame{}, client{};
+      GetWindowRect(window, &frame);
+      GetClientRect(window, &client);
+      MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+      OffsetRect(&client, -frame.left, -frame.top);
+      HDC dc = GetWindowDC(window);
+      if (dc == nullptr) return result;
+      const HBRUSH brush =
+          impl.background != nullptr ? impl.background : GetSysColorBrush(COLOR_WINDOW);
+      const RECT bands[] = {
+          {client.left, client.top - impl.band_above, client.right, client.top},
+          {client.left, client.bottom, client.right, client.bottom + impl.band_below}};
+      for (const RECT& band : bands) FillRect(dc, &band, brush);
+      ReleaseDC(window, dc);
+      return result;
+    }
+    case WM_NCHITTEST: {
+      // A point in a band is in the field's text line for the mouse.
+      const LRESULT result = base(wparam);
+      if (result != HTNOWHERE && result != HTBORDER) return result;
+      RECT client{};
+      GetClientRect(window, &client);
+      MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+      const POINT point{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+      const bool in_band = point.x >= client.left && point.x < client.right &&
+                           point.y >= client.top - impl.band_above &&
+                           point.y < client.bottom + impl.band_below;
+      return in_band ? HTCLIENT : result;
     }
     default:
       break;
@@ -284,6 +356,8 @@ void Field::Fit() {
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(FontOfSize(fitted.size)), TRUE);
     // The control takes the margins of a new font: none, as it was made.
     SendMessageW(window, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
+    // The line of text in the new size, centred again.
+    RecentreLine(window);
     // The control keeps its sideways scroll, in characters, through a
     // change of font: a text that now fits goes back to its start, then the
     // caret and the selection are put back where they were.
@@ -301,9 +375,27 @@ void Field::Fit() {
   UpdateToolTip();
 }
 
+void Field::CentreLine(RECT& client) {
+  band_above = band_below = 0;
+  HDC dc = GetDC(window);
+  if (dc == nullptr) return;
+  const HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(window, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, previous);
+  ReleaseDC(window, dc);
+  const int spare = static_cast<int>(client.bottom - client.top) - metrics.tmHeight;
+  if (spare <= 0) return;
+  band_above = spare / 2;
+  band_below = spare - band_above;
+  client.top += band_above;
+  client.bottom -= band_below;
+}
+
 void Field::UpdateToolTip() {
   if (window == nullptr) return;
-  std::wstring tip = cut ? Widen(ToolTipText(Utf8Of(WideText(window))), CP_UTF8) : std::wstring();
+  std::wstring tip;
   TOOLINFOW tool = ToolOf(window, tip.data());
   if (!cut) {
     if (tool_added) SendMessageW(tooltip, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&tool));
@@ -314,9 +406,25 @@ void Field::UpdateToolTip() {
   // need one, and the window opens without it.
   if (tooltip == nullptr) tooltip = CreateToolTip(GetParent(window));
   if (tooltip == nullptr) return;
-  // A width makes the tooltip break its lines, between words and inside a
-  // word too long for a line: none is wider than the screen.
-  SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, WorkAreaWidth(window));
+  // The lines are broken to fit the work area, less the tooltip's frame and
+  // margins and the few pixels that the control keeps from the edge when it
+  // moves a tooltip into the work area, measured in the tooltip's own font.
+  // The same width makes the control show the breaks (with no width it
+  // draws one line).
+  RECT frame{0, 0, 0, 0};
+  SendMessageW(tooltip, TTM_ADJUSTRECT, TRUE, reinterpret_cast<LPARAM>(&frame));
+  constexpr int kEdgeGap = 8;
+  const int width = std::max(
+      1, WorkAreaWidth(window) - static_cast<int>(frame.right - frame.left) - 2 * kEdgeGap);
+  HDC dc = GetDC(tooltip);
+  if (dc == nullptr) return;
+  const HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(tooltip, WM_GETFONT, 0, 0)));
+  tip = WrappedToWidth(dc, Widen(ToolTipText(Utf8Of(WideText(window))), CP_UTF8), width);
+  SelectObject(dc, previous);
+  ReleaseDC(tooltip, dc);
+  tool.lpszText = tip.data();
+  SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, width);
   if (tool_added) {
     SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
   } else {
@@ -379,6 +487,8 @@ void Field::CreateWindowIn(HWND parent) {
   base_proc = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(created, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc)));
   window = created;
+  // The line of text in the field's font, centred from the start.
+  RecentreLine(window);
   Fit();
 }
 

@@ -97,6 +97,10 @@ struct Field {
   // then.
   HWND tooltip = nullptr;
   bool tool_added = false;
+  // The empty band above the text, and the one below it, that centre a
+  // line of text lower than the field: parts of the frame, in the field's
+  // background. The control itself draws its one line at the top.
+  int band_above = 0, band_below = 0;
 
   std::string Text() const;
   void SetText(std::string_view text);
@@ -117,6 +121,9 @@ struct Field {
   HFONT FontOfSize(int em_height);
   // Gives the field its tooltip while its text is cut, or takes it away.
   void UpdateToolTip();
+  // The bands that centre the line of text in the control's frame around
+  // the client rectangle client (in and out), for the control's font now.
+  void CentreLine(RECT& client);
   // Draws an ellipsis over each edge of the control where a cut text goes
   // on out of sight.
   void MarkCut();

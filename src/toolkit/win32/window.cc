@@ -76,9 +76,11 @@ LRESULT FormMessage(Window::Impl& impl, HWND window, UINT message, WPARAM wparam
     case WM_SYSCOLORCHANGE:
       // The system sends it to top-level windows only. Face, labels and
       // fields take their colours when they are drawn (GetSysColor); they
-      // are all drawn again with the new brushes.
+      // are all drawn again with the new brushes, the fields' frames (the
+      // bands above and below a line of text) too.
       RetakeBrushes(impl);
-      RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+      RedrawWindow(window, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
       return 0;
     case WM_CLOSE:
       // There is no close query: closing the window ends the application.

@@ -14,11 +14,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -429,26 +431,31 @@ TEST_F(ToolkitWin32, ATooltipShowsAWholeTextThatIsCutEvenAtTheSmallestSize) {
   EXPECT_TRUE(PumpUntil([&] { return form->first->Focused(); }));
 }
 
-// The work area's width: the screen less the task bar.
-int WorkAreaWidth() {
+// The work area: the screen less the task bar.
+RECT WorkArea() {
   RECT area{};
   SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-  return static_cast<int>(area.right - area.left);
+  return area;
 }
 
 // A tooltip shows a long text cut after a few hundred characters, with the
-// whole length, in lines no wider than the screen: a pasted page of digits
-// has no blank to break its lines at.
-TEST_F(ToolkitWin32, ATooltipOfALongTextIsCutAndFitsTheScreen) {
+// whole length, in lines that fit the work area: a pasted page of digits has
+// no blank to break its lines at, and the tooltip control breaks none
+// elsewhere.
+TEST_F(ToolkitWin32, ATooltipOfALongTextIsCutAndBrokenIntoLinesThatFitTheWorkArea) {
   ShowAndActivate();
   HWND field = form->Window(form->second);
   // Two thousand digits: the system's edit control takes seconds for a
   // hundred thousand under Wine.
   form->second->SetText(std::string(2000, '7'));
-  EXPECT_EQ(ToolTipText(*form->second), std::wstring(300, L'7') + L"\u2026 (2000 characters)");
+  std::vector<std::wstring> lines;
+  std::wstringstream tip(ToolTipText(*form->second));
+  for (std::wstring line; std::getline(tip, line, L'\n');) lines.push_back(line);
+  std::wstring joined;
+  for (const std::wstring& line : lines) joined += line;
+  EXPECT_EQ(joined, std::wstring(300, L'7') + L"\u2026 (2000 characters)");
   HWND tooltip = toolkit::testing::ToolTipOf(form->window, form->second->index);
   ASSERT_NE(tooltip, nullptr);
-  EXPECT_EQ(SendMessageW(tooltip, TTM_GETMAXTIPWIDTH, 0, 0), WorkAreaWidth());
 
   // The tooltip as it shows when the pointer rests on the field.
   RECT screen{};
@@ -464,16 +471,30 @@ TEST_F(ToolkitWin32, ATooltipOfALongTextIsCutAndFitsTheScreen) {
       << "the tooltip did not show";
   RECT shown{};
   GetWindowRect(tooltip, &shown);
-  EXPECT_LE(shown.right - shown.left, WorkAreaWidth());
-  // Some 300 digits are wider than the screen: two lines at least.
+  const RECT area = WorkArea();
+  EXPECT_TRUE(shown.left >= area.left && shown.right <= area.right && shown.top >= area.top &&
+              shown.bottom <= area.bottom)
+      << "the tooltip from " << shown.left << "," << shown.top << " to " << shown.right << ","
+      << shown.bottom << ", the work area to " << area.right << "," << area.bottom;
+  // Some 300 digits are wider than the screen: several lines, each as wide
+  // as the tooltip's text area at most, in the tooltip's font, and all of
+  // them in the tooltip's height.
+  EXPECT_GE(lines.size(), 2u);
+  RECT text_area = shown;
+  SendMessageW(tooltip, TTM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&text_area));
   HDC dc = GetDC(tooltip);
   const HGDIOBJ previous =
       SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(tooltip, WM_GETFONT, 0, 0)));
   TEXTMETRICW metrics{};
   GetTextMetricsW(dc, &metrics);
+  for (const std::wstring& line : lines) {
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, line.data(), static_cast<int>(line.size()), &extent);
+    EXPECT_LE(extent.cx, text_area.right - text_area.left) << "a line of " << line.size();
+  }
   SelectObject(dc, previous);
   ReleaseDC(tooltip, dc);
-  EXPECT_GE(shown.bottom - shown.top, 2 * metrics.tmHeight) << "one line only";
+  EXPECT_GE(shown.bottom - shown.top, static_cast<LONG>(lines.size()) * metrics.tmHeight);
 }
 
 // Whether every character of the field's text lies inside the control's
@@ -511,9 +532,28 @@ int EmHeight(HWND field) {
   return -font.lfHeight;
 }
 
+// How far the middle of the field's line of text (the control's own top of
+// its first character, and the font's height) lies below the middle of the
+// field's window, in pixels.
+double LineBelowMiddle(HWND field) {
+  HDC dc = GetDC(field);
+  const HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(field, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, previous);
+  ReleaseDC(field, dc);
+  POINT top{0, static_cast<short>(HIWORD(SendMessageW(field, EM_POSFROMCHAR, 0, 0)))};
+  ClientToScreen(field, &top);
+  RECT frame{};
+  GetWindowRect(field, &frame);
+  return top.y + metrics.tmHeight / 2.0 - (frame.top + frame.bottom) / 2.0;
+}
+
 // A text wider than the field is drawn in a smaller size of the field's font,
-// just small enough to show every character; a text that fits again goes
-// back to the stored size. The caret and the selection stay where they were.
+// just small enough to show every character, in the middle of the field's
+// height as the stored size is; a text that fits again goes back to the
+// stored size. The caret and the selection stay where they were.
 // The fields are the program's: 285 x 75 pixels, 64-pixel Arial.
 TEST_F(ToolkitWin32, AWideTextIsDrawnSmallerToShowEveryCharacter) {
   const toolkit::Font arial64{"Arial", -64, toolkit::Charset::EastEurope,
@@ -546,6 +586,17 @@ TEST_F(ToolkitWin32, AWideTextIsDrawnSmallerToShowEveryCharacter) {
       EXPECT_EQ(EmHeight(mil), 64);
     }
     EXPECT_EQ(ToolTipText(*form->second), L"");
+    EXPECT_LE(std::abs(LineBelowMiddle(mil)), 1.0) << "at " << EmHeight(mil) << " pixels";
+    if (row.smaller) {
+      // The space above the smaller line, inside the field's 2-pixel edge,
+      // is the field's: drawn over, it is drawn again in its background.
+      HDC dc = GetWindowDC(mil);
+      const RECT above{2, 2, 20, 3};
+      FillRect(dc, &above, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      RedrawWindow(mil, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+      EXPECT_EQ(GetPixel(dc, 10, 2), RGB(192, 192, 192));
+      ReleaseDC(mil, dc);
+    }
     RECT now{};
     GetWindowRect(mil, &now);
     EXPECT_EQ(now.bottom - now.top, before.bottom - before.top);
@@ -570,6 +621,7 @@ TEST_F(ToolkitWin32, AWideTextIsDrawnSmallerToShowEveryCharacter) {
   EXPECT_LT(EmHeight(mm), typed_size - 1);
   EXPECT_EQ(form->first->Selection(), std::make_pair(4, 7));
   EXPECT_TRUE(ShowsWholeText(mm));
+  EXPECT_LE(std::abs(LineBelowMiddle(mm)), 1.0);
   // Back to a text that fits: the stored size, from the start of the text.
   form->first->SetText("2.54");
   EXPECT_EQ(EmHeight(mm), 64);
