@@ -69,6 +69,19 @@ FieldFontSize FitFieldFont(int stored_size, int inner_width,
   return {fitting, false};
 }
 
+FieldFit::Change FieldFit::Refit(int inner_width, const std::function<int(int size)>& width_at) {
+  const FieldFontSize fitted =
+      stored_ > 0 ? FitFieldFont(stored_, inner_width, width_at)
+                  : FieldFontSize{stored_, !TextFits(width_at(stored_), inner_width)};
+  const Change change{fitted.size != shown_.size, fitted.cut != shown_.cut};
+  shown_ = fitted;
+  return change;
+}
+
+std::string FieldFit::ToolTip(std::string_view text) const {
+  return shown_.cut ? ToolTipText(text) : std::string();
+}
+
 std::string ToolTipText(std::string_view text) {
   // A character starts at every byte that is not a continuation byte
   // (10xxxxxx) of a UTF-8 sequence.

@@ -76,6 +76,33 @@ inline constexpr std::size_t kToolTipCharacters = 300;
 // length in characters.
 std::string ToolTipText(std::string_view text);
 
+// What a field shows of its text: the size it draws it in, whether it is
+// cut and the tooltip then. Each backend keeps one per field and refits it
+// after every change of the text, the font or the field's width.
+class FieldFit {
+ public:
+  // stored_size: the em height of the field's font; 0 or less for a font
+  // that keeps its size.
+  explicit FieldFit(int stored_size) : stored_(stored_size), shown_{stored_size, false} {}
+  struct Change {
+    bool resized;      // the text is drawn in another size now
+    bool cut_changed;  // the text was cut and is no longer, or the other way
+  };
+  // Fits the text to a field inner_width pixels wide (FitFieldFont).
+  // width_at(size) measures the text at an em height, width_at(stored size)
+  // in the font as given.
+  Change Refit(int inner_width, const std::function<int(int size)>& width_at);
+  int Size() const { return shown_.size; }
+  bool Cut() const { return shown_.cut; }
+  // The tooltip for the field's text in UTF-8: ToolTipText while the text
+  // is cut, else empty (no tooltip).
+  std::string ToolTip(std::string_view text) const;
+
+ private:
+  int stored_;
+  FieldFontSize shown_;
+};
+
 class WindowRules;
 
 class LoopRules {

@@ -67,7 +67,12 @@ QString WrappedToWidth(const QString& text, const QFontMetrics& metrics, int wid
 }  // namespace
 
 EditWidget::EditWidget(WindowRules& rules, int field, QWidget* parent)
-    : QLineEdit(parent), rules_(rules), field_(field), stored_font_(font()), fitted_(font()) {
+    : QLineEdit(parent),
+      rules_(rules),
+      field_(field),
+      stored_font_(font()),
+      fitted_(font()),
+      fit_(stored_font_.pixelSize()) {
   // QLineEdit cuts every text at 32767 characters unless told otherwise.
   setMaxLength(std::numeric_limits<int>::max());
   setFocusPolicy(Qt::StrongFocus);
@@ -299,41 +304,34 @@ int EditWidget::InnerWidth() const {
 
 void EditWidget::Fit() {
   const QString shown = text();
-  const int inner_width = InnerWidth();
-  const int stored_size = stored_font_.pixelSize();
-  FieldFontSize fitted{stored_size, false};
-  if (stored_size > 0) {
-    QFont sized = stored_font_;
-    fitted = FitFieldFont(stored_size, inner_width, [&](int size) {
-      sized.setPixelSize(size);
-      return QFontMetrics(sized).horizontalAdvance(shown);
-    });
-  } else {
-    // A font in points keeps its size.
-    fitted.cut = !TextFits(QFontMetrics(stored_font_).horizontalAdvance(shown), inner_width);
-  }
-  if (stored_size > 0 && font().pixelSize() != fitted.size) {
+  // A font in points (pixel size -1) keeps its size.
+  QFont sized = stored_font_;
+  const FieldFit::Change change = fit_.Refit(InnerWidth(), [&](int size) {
+    if (size > 0) sized.setPixelSize(size);
+    return QFontMetrics(sized).horizontalAdvance(shown);
+  });
+  if (change.resized) {
     fitted_ = stored_font_;
-    fitted_.setPixelSize(fitted.size);
+    fitted_.setPixelSize(fit_.Size());
     // QLineEdit keeps the caret and the selection through a change of its
     // font; its height stays, and the text stays centred in it.
     fitting_ = true;
     setFont(fitted_);
     fitting_ = false;
   }
-  if (cut_ != fitted.cut) update();
-  cut_ = fitted.cut;
+  if (change.cut_changed) update();
   UpdateToolTip();
 }
 
 void EditWidget::UpdateToolTip() {
-  if (!cut_) {
+  const std::string tip_text = fit_.ToolTip(text().toStdString());
+  if (tip_text.empty()) {
     setToolTip(QString());
     return;
   }
   // A tooltip label is as wide as its longest line: the lines are broken to
   // fit the screen, less the label's frame and margins on either side.
-  const QString tip = QString::fromStdString(ToolTipText(text().toStdString()));
+  const QString tip = QString::fromStdString(tip_text);
   const QScreen* shown_on = screen();
   const int screen_width =
       shown_on != nullptr ? shown_on->availableGeometry().width() : std::numeric_limits<int>::max();
@@ -347,7 +345,7 @@ void EditWidget::UpdateToolTip() {
 
 void EditWidget::paintEvent(QPaintEvent* event) {
   QLineEdit::paintEvent(event);
-  if (!cut_) return;
+  if (!fit_.Cut()) return;
   // An ellipsis over each edge where the text goes on out of sight. The
   // painting above has scrolled the text to the caret, so the positions at
   // the edges are those on the screen.
@@ -387,6 +385,7 @@ void EditWidget::changeEvent(QEvent* event) {
     // A font given from outside is the stored font from now on.
     stored_font_ = font();
     fitted_ = font();
+    fit_ = FieldFit(stored_font_.pixelSize());
     Fit();
   } else if (event->type() == QEvent::StyleChange) {
     Fit();

@@ -117,11 +117,10 @@ class EditWidget : public QLineEdit {
  private:
   // The width in pixels that the text has inside the frame and the margins.
   int InnerWidth() const;
-  // Draws the text in the largest size of the stored font, down to the
-  // smallest size (FitFieldFont), at which it fits the field; caret and
-  // selection stay. Then the tooltip follows.
+  // Draws the text in the size that fit_ finds for it; caret and selection
+  // stay. Then the tooltip follows.
   void Fit();
-  // The tooltip shows the text (ToolTipText) while it is cut.
+  // The tooltip shows the text (FieldFit::ToolTip) while it is cut.
   void UpdateToolTip();
   // QLineEdit's own handling of a key, except that a paste goes through
   // Paste.
@@ -140,8 +139,8 @@ class EditWidget : public QLineEdit {
   // the size of it that Fit last gave the field.
   QFont stored_font_;
   QFont fitted_;
+  FieldFit fit_;
   bool fitting_ = false;  // inside Fit's change of the font
-  bool cut_ = false;      // the text does not fit even at the smallest size
 };
 
 QtApplication& App();

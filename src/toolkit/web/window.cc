@@ -139,14 +139,11 @@ struct Window::Impl final : WindowRules {
 
   void SelectAll(int field) override { JsSelectAll(field); }
 
-  // The text drawn in the largest size of the field's font, down to the
-  // smallest (FitFieldFont), at which it fits; a text cut even there is
-  // shown whole (up to ToolTipText's length) in the field's title.
+  // The text drawn in the size that the field's FieldFit finds for it; a
+  // text cut even at the smallest size is shown in the field's title.
   void Fit(int field) {
-    const int stored_size = SizeOf(description.Fields[field].EditFont);
-    const FieldFontSize fitted = FitFieldFont(stored_size, JsInnerWidth(field),
-                                              [field](int size) { return JsTextWidth(field, size); });
-    JsShowFit(field, fitted.size, fitted.cut ? ToolTipText(FieldText(field)).c_str() : "");
+    fits[field].Refit(JsInnerWidth(field), [field](int size) { return JsTextWidth(field, size); });
+    JsShowFit(field, fits[field].Size(), fits[field].ToolTip(FieldText(field)).c_str());
   }
 
   // The field's text as the page holds it.
@@ -171,6 +168,8 @@ struct Window::Impl final : WindowRules {
   }
 
   WindowDescription description;
+  FieldFit fits[2] = {FieldFit(SizeOf(description.Fields[0].EditFont)),
+                      FieldFit(SizeOf(description.Fields[1].EditFont))};
 };
 
 void Application::Impl::ShowWindowAtStart() {
