@@ -135,17 +135,15 @@ HWND CreateApplicationWindow(const std::string& title) {
 bool PreTranslate(const MSG& message) {
   if (message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
   if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
-  // The fields are Unicode windows: the A form would give a thunk, not the
-  // procedure.
-  if (GetWindowLongPtrW(message.hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(EditProc)) {
-    return false;
-  }
-  const auto* field = reinterpret_cast<Field*>(GetWindowLongPtrA(message.hwnd, GWLP_USERDATA));
+  // A field is known by its window, whatever procedures (the tooltip's) stand
+  // in front of its own.
+  Window::Impl* main = g_application != nullptr ? MainWindow(*g_application) : nullptr;
+  const Field* field = main != nullptr ? main->FieldOf(message.hwnd) : nullptr;
   if (field == nullptr) return false;
   // Tab and Shift+Tab move the focus; they reach neither the window's key
   // preview nor the field, and make no character. With two fields, either
   // goes to the other one.
-  static_cast<Window::Impl*>(field->rules)->SelectNext(field->index);
+  main->SelectNext(field->index);
   return true;
 }
 

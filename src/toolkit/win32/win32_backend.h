@@ -86,7 +86,7 @@ struct Field {
   // em height; made when first needed and kept for the next text.
   std::map<int, GdiObject> smaller_fonts;
   int size = 0;          // the em height the control draws in now
-  bool cut = false;      // the text does not fit even at the smallest size
+  FieldFit fit{0};       // the size the text needs, its cut and its tooltip
   bool fitting = false;  // inside Fit's change of the control's font
   HBRUSH background = nullptr;
   GdiObject owned_background;

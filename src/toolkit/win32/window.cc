@@ -86,8 +86,6 @@ LRESULT FormMessage(Window::Impl& impl, HWND window, UINT message, WPARAM wparam
       // There is no close query: closing the window ends the application.
       impl.Closed();
       return 0;
-    case WM_QUERYENDSESSION:
-      return TRUE;
     case WM_SYSCOMMAND:
       if ((wparam & 0xFFF0) == SC_MINIMIZE) {
         // The window minimises through the task-bar entry's window.
@@ -219,6 +217,7 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
     field.rules = this;
     field.index = i;
     field.description = description.Fields[i];
+    field.fit = FieldFit(-field.description.EditFont.Height);
     field.font.Reset(win32::CreateFontFor(field.description.EditFont));
     field.background = win32::BrushFor(field.description.BackgroundColor, field.owned_background);
   }
