@@ -67,13 +67,11 @@ QtApplication::QtApplication(int& argc, char** argv, LoopRules& loop)
 
 QtApplication& App() { return *g_app; }
 
-bool QtApplication::notify(QObject* receiver, QEvent* event) {
+bool QtApplication::notify(QObject* receiver, QEvent* event) noexcept {
   const bool press =
       event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
   const Qt::MouseButton outer_button = pressing_button_;
   if (press) pressing_button_ = static_cast<QMouseEvent*>(event)->button();
-  // The window's rules report a handler's failure themselves: nothing of
-  // the program's throws through here.
   const bool handled = QApplication::notify(receiver, event);
   if (press) pressing_button_ = outer_button;
   return handled;

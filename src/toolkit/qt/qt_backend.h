@@ -28,13 +28,15 @@ namespace toolkit::qt {
 
 // QApplication with the loop's rules: it remembers which mouse button the
 // press being delivered uses (a focus move caused by a left press selects
-// nothing), reports a failure that escapes an event, takes the end request
-// and passes on the notice of changed regional settings.
+// nothing), takes the end request and passes on the notice of changed
+// regional settings.
 class QtApplication : public QApplication {
  public:
   QtApplication(int& argc, char** argv, LoopRules& loop);
 
-  bool notify(QObject* receiver, QEvent* event) override;
+  // Throws nothing: the window's rules catch every failure of a handler,
+  // and no exception may cross Qt's code back to the loop.
+  bool notify(QObject* receiver, QEvent* event) noexcept override;
   // The button of the mouse press being delivered, NoButton outside one.
   Qt::MouseButton PressingButton() const { return pressing_button_; }
 

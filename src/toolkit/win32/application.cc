@@ -107,13 +107,13 @@ LRESULT ApplicationMessage(Application::Impl& application, HWND window, UINT mes
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
-LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wparam,
+                                 LPARAM lparam) noexcept {
   Application::Impl* application = g_application;
   if (application == nullptr || application->window != window) {
     return DefWindowProcA(window, message, wparam, lparam);
   }
-  return Guarded(*application,
-                 [&] { return ApplicationMessage(*application, window, message, wparam, lparam); });
+  return ApplicationMessage(*application, window, message, wparam, lparam);
 }
 
 HWND CreateApplicationWindow(const std::string& title) {

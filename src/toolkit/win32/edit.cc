@@ -255,7 +255,7 @@ std::wstring Widen(std::string_view text, UINT code_page) {
   return wide;
 }
 
-LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   Field* impl = FieldOf(window);
   if (impl == nullptr || impl->window != window) {
     return DefWindowProcW(window, message, wparam, lparam);
@@ -275,8 +275,7 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
     impl->window = nullptr;
     return CallWindowProcW(base_proc, window, message, wparam, lparam);
   }
-  return Guarded(impl->rules->loop,
-                 [&] { return FieldMessage(*impl, window, message, wparam, lparam); });
+  return FieldMessage(*impl, window, message, wparam, lparam);
 }
 
 void Field::Changed() {

@@ -8,7 +8,6 @@
 
 #include <windows.h>
 
-#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,22 +55,11 @@ HBRUSH BrushFor(const Color& color, GdiObject& owned);
 // and Shift+Tab in a field move the focus. True when the message is used up.
 bool PreTranslate(const MSG& message);
 
-// The window's class, and the fields' window procedure.
+// The window's class, and the fields' window procedure. The window
+// procedures throw nothing: the event rules catch every failure of a
+// handler, and no exception may cross the system's code back to the loop.
 void RegisterFormClass();
-LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-
-// Runs a window procedure's handling of one message. A failure that escapes
-// it is shown in the error box, and the message counts as handled, so that
-// no exception crosses the system's code back to the loop.
-template <class Handling>
-LRESULT Guarded(LoopRules& loop, const Handling& handling) noexcept {
-  try {
-    return handling();
-  } catch (...) {
-    loop.HandleException(std::current_exception());
-    return 0;
-  }
-}
+LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 
 // One entry field: the system's "EDIT" control, subclassed (edit.cc).
 struct Field {

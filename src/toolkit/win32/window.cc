@@ -98,14 +98,14 @@ LRESULT FormMessage(Window::Impl& impl, HWND window, UINT message, WPARAM wparam
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
-LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   Window::Impl* impl = WindowOf(window);
   if (impl == nullptr) return DefWindowProcA(window, message, wparam, lparam);
-  return Guarded(impl->loop, [&] { return FormMessage(*impl, window, message, wparam, lparam); });
+  return FormMessage(*impl, window, message, wparam, lparam);
 }
 
 void CreateLabelWindow(Label& label, HWND parent) {
