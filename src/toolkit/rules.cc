@@ -158,10 +158,6 @@ WindowRules::~WindowRules() {
   if (loop.open_window == this) loop.open_window = nullptr;
 }
 
-void WindowRules::Changed(int field) noexcept {
-  Deliver([field](WindowEvents& to) { to.Changed(field); });
-}
-
 void WindowRules::Focused(int field, bool by_left_press) noexcept {
   // The platform also gives the focus back to the same field when the
   // window is activated again, restored, or a menu closes: only a move of
@@ -169,21 +165,7 @@ void WindowRules::Focused(int field, bool by_left_press) noexcept {
   if (closing_ || active_ == field) return;
   active_ = field;
   if (!by_left_press) SelectAll(field);
-  Deliver([field](WindowEvents& to) { to.Entered(field); });
-}
-
-bool WindowRules::KeyDown(std::uint16_t& key) noexcept {
-  if (!Open()) return false;
-  Deliver([&key](WindowEvents& to) { to.KeyDown(key); });
-  return key == 0;
-}
-
-void WindowRules::KeyPress(int field, char& key) noexcept {
-  Deliver([field, &key](WindowEvents& to) { to.KeyPress(field, key); });
-}
-
-void WindowRules::RegionalSettingsChanged() noexcept {
-  Deliver([](WindowEvents& to) { to.RegionalSettingsChanged(); });
+  Deliver(&WindowEvents::Entered, field);
 }
 
 std::string WindowRules::Announcement(int field, std::string_view before, std::string_view after,

@@ -150,19 +150,24 @@ class WindowRules {
   WindowRules(LoopRules& loop, WindowEvents& events);
   virtual ~WindowRules();
 
-  // The field's text has changed: Changed.
-  void Changed(int field) noexcept;
+  // An event of the window: runs the handler (&WindowEvents::Changed, ...)
+  // with args while the window is open and the loop has not ended; a
+  // failure escaping it goes to the error box. KeyDown and KeyPress may
+  // change the key they are given.
+  template <class... Params, class... Args>
+  void Deliver(void (WindowEvents::*handler)(Params...), Args&&... args) noexcept {
+    if (!Open()) return;
+    try {
+      (events->*handler)(std::forward<Args>(args)...);
+    } catch (...) {
+      loop.HandleException(std::current_exception());
+    }
+  }
   // The field has taken the keyboard focus. When that moves the window's
   // focus to it, the whole text is selected (unless a left-button press
   // moved it) and Entered runs; a focus given back to the field that had it
   // enters nothing.
   void Focused(int field, bool by_left_press) noexcept;
-  // A key-down in a field: KeyDown, which may change key. True when the key
-  // is withheld from the field (key is 0).
-  bool KeyDown(std::uint16_t& key) noexcept;
-  // A character typed into the field: KeyPress, which may replace key.
-  void KeyPress(int field, char& key) noexcept;
-  void RegionalSettingsChanged() noexcept;
   // What a screen reader says when the program replaces the text of field,
   // which held before, with after; caption is the text of the label that
   // names the field. While the user works in the other field (it has the
@@ -199,17 +204,6 @@ class WindowRules {
 
  private:
   bool Open() const { return !closing_ && !loop.HandlersClosed(); }
-  // Runs handler on the events while the window is open; a failure escaping
-  // it goes to the error box.
-  template <class Handler>
-  void Deliver(const Handler& handler) noexcept {
-    if (!Open()) return;
-    try {
-      handler(*events);
-    } catch (...) {
-      loop.HandleException(std::current_exception());
-    }
-  }
 
   int active_ = -1;
   bool closing_ = false;

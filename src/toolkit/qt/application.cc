@@ -87,7 +87,7 @@ bool QtApplication::event(QEvent* event) {
     // Qt 6 on Linux passes on no notice when the user changes the regional
     // settings while the program runs; a change of Qt's own default locale is
     // the one that arrives here, and it is passed on as such a notice.
-    loop_.open_window->RegionalSettingsChanged();
+    loop_.open_window->Deliver(&WindowEvents::RegionalSettingsChanged);
   }
   return QApplication::event(event);
 }

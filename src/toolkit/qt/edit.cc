@@ -82,7 +82,7 @@ EditWidget::EditWidget(WindowRules& rules, int field, QWidget* parent)
   // is at the start.
   connect(this, &QLineEdit::textChanged, this, [this] {
     Fit();
-    if (!replacing_) rules_.Changed(field_);
+    if (!replacing_) rules_.Deliver(&WindowEvents::Changed, field_);
   });
 }
 
@@ -101,7 +101,7 @@ void EditWidget::ReplaceText(const QString& text, bool undoable) {
   // of a long text.
   setCursorPosition(0);
   replacing_ = false;
-  rules_.Changed(field_);
+  rules_.Deliver(&WindowEvents::Changed, field_);
 }
 
 void EditWidget::focusInEvent(QFocusEvent* event) {
@@ -120,7 +120,7 @@ std::optional<QString> EditWidget::Filter(const QString& typed) {
   for (const char32_t character : typed.toUcs4()) {
     const char original = KeyPressCharacter(character);
     char key = original;
-    rules_.KeyPress(field_, key);
+    rules_.Deliver(&WindowEvents::KeyPress, field_, key);
     if (key == original) {
       result.append(QString::fromUcs4(&character, 1));
     } else {
@@ -184,7 +184,8 @@ void EditWidget::keyPressEvent(QKeyEvent* event) {
   // Tab and Shift+Tab without Ctrl and Alt never get here: QWidget::event has
   // used them to move the focus.
   std::uint16_t key = KeyCodeOf(event->key());
-  const bool withheld = rules_.KeyDown(key);
+  rules_.Deliver(&WindowEvents::KeyDown, key);
+  const bool withheld = key == 0;
   const QString typed = TypedCharacters(event->key(), event->modifiers(), event->text());
   if (typed.isEmpty()) {
     // A key without a character goes to the field's own key handling, unless

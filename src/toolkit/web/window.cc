@@ -157,7 +157,7 @@ struct Window::Impl final : WindowRules {
   // The user changed the text: it is fitted, then Changed runs.
   void UserChanged(int field) {
     Fit(field);
-    Changed(field);
+    Deliver(&WindowEvents::Changed, field);
   }
 
   void Show() {
@@ -205,7 +205,7 @@ void Window::SetText(int field, std::string_view text) {
   JsSetText(field, text.data(), text.size());
   impl_->Fit(field);
   if (!said.empty()) JsAnnounce(said.c_str());
-  impl_->Changed(field);
+  impl_->Deliver(&WindowEvents::Changed, field);
 }
 
 int ScreenPixelsPerInch() { return 96; }
@@ -232,19 +232,19 @@ EMSCRIPTEN_KEEPALIVE void mmmil_focused(int field, int by_left_press) {
 // Returns the key after KeyDown, 0 when it is withheld from the field.
 EMSCRIPTEN_KEEPALIVE int mmmil_key_down(int key) {
   std::uint16_t code = static_cast<std::uint16_t>(key);
-  if (toolkit::page_window != nullptr) toolkit::page_window->KeyDown(code);
+  if (toolkit::page_window != nullptr) toolkit::page_window->Deliver(&toolkit::WindowEvents::KeyDown, code);
   return code;
 }
 
 // Returns the character after KeyPress, 0 when the field ignores it.
 EMSCRIPTEN_KEEPALIVE int mmmil_key_press(int field, int key) {
   char character = static_cast<char>(key);
-  if (toolkit::page_window != nullptr) toolkit::page_window->KeyPress(field, character);
+  if (toolkit::page_window != nullptr) toolkit::page_window->Deliver(&toolkit::WindowEvents::KeyPress, field, character);
   return static_cast<unsigned char>(character);
 }
 
 EMSCRIPTEN_KEEPALIVE void mmmil_regional_settings_changed() {
-  if (toolkit::page_window != nullptr) toolkit::page_window->RegionalSettingsChanged();
+  if (toolkit::page_window != nullptr) toolkit::page_window->Deliver(&toolkit::WindowEvents::RegionalSettingsChanged);
 }
 
 }  // extern "C"

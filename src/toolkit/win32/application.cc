@@ -42,7 +42,7 @@ int LauncherShowRequest() {
 // the notice on.
 void ReReadRegionalSettings(Application::Impl& application) {
   SetThreadLocale(LOCALE_USER_DEFAULT);
-  if (application.open_window != nullptr) application.open_window->RegionalSettingsChanged();
+  if (application.open_window != nullptr) application.open_window->Deliver(&WindowEvents::RegionalSettingsChanged);
 }
 
 // The main window, while it exists.

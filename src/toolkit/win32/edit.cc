@@ -141,7 +141,8 @@ LRESULT FieldMessage(Field& impl, HWND window, UINT message, WPARAM wparam, LPAR
     case WM_SYSKEYDOWN: {
       // The key-down is reported first, and may change or withhold the key.
       std::uint16_t key = static_cast<std::uint16_t>(wparam);
-      if (rules.KeyDown(key)) return 0;
+      rules.Deliver(&WindowEvents::KeyDown, key);
+      if (key == 0) return 0;
       return base(key);
     }
     case WM_CHAR: {
@@ -151,7 +152,7 @@ LRESULT FieldMessage(Field& impl, HWND window, UINT message, WPARAM wparam, LPAR
       const std::string original = Narrow(std::wstring_view(&typed, 1));
       char key = original.size() == 1 ? original[0] : '?';
       const char offered = key;
-      rules.KeyPress(impl.index, key);
+      rules.Deliver(&WindowEvents::KeyPress, impl.index, key);
       if (key == 0) return 0;
       if (key == 1) {
         // Ctrl+A selects the whole text: the classic control has no key
@@ -280,7 +281,7 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
 
 void Field::Changed() {
   Fit();
-  if (!replacing) rules->Changed(index);
+  if (!replacing) rules->Deliver(&WindowEvents::Changed, index);
 }
 
 void Field::ReplaceText(std::string_view text) {
@@ -297,7 +298,7 @@ void Field::ReplaceText(std::string_view text) {
   SendMessageW(window, EM_SETSEL, 0, 0);
   SendMessageW(window, EM_SCROLLCARET, 0, 0);
   replacing = false;
-  rules->Changed(index);
+  rules->Deliver(&WindowEvents::Changed, index);
 }
 
 HFONT Field::FontOfSize(int em_height) {
@@ -482,7 +483,7 @@ void Field::SetText(std::string_view new_text) {
     return;
   }
   text = std::string(new_text);
-  rules->Changed(index);
+  rules->Deliver(&WindowEvents::Changed, index);
 }
 
 }  // namespace toolkit::win32
