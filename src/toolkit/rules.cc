@@ -104,15 +104,15 @@ std::string ToolTipText(std::string_view text) {
 // ---------------------------------------------------------------------------
 // The loop.
 
-int LoopRules::Run() {
-  // A request made before the loop (while the window was made, say) ends the
-  // program without showing the window.
-  if (!terminated_ && open_window != nullptr) {
-    ShowWindowAtStart();
-    running_ = true;
-    Loop();
-    running_ = false;
-  }
+bool LoopRules::StartLoop() {
+  if (terminated_ || open_window == nullptr) return false;
+  ShowWindowAtStart();
+  running_ = true;
+  return true;
+}
+
+int LoopRules::EndLoop() {
+  running_ = false;
   loop_ended_ = true;
   return 0;
 }

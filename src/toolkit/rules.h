@@ -110,10 +110,16 @@ class LoopRules {
   explicit LoopRules(std::string title) : title_(std::move(title)) {}
   virtual ~LoopRules() = default;
 
-  int Run();
+  // Application::Run is StartLoop, the backend's loop while it returns true,
+  // then EndLoop. StartLoop shows the window and returns true, or false when
+  // the end was requested before (by a handler that ran while the window was
+  // made), which ends the program without showing the window.
+  bool StartLoop();
+  // The loop has ended: from now on no handler runs. The exit code, 0.
+  int EndLoop();
   void Terminate();
-  // The end request has reached the loop of Run: from now on no handler
-  // runs. False when no loop of Run is running to take it.
+  // The end request has reached the backend's loop: from now on no handler
+  // runs. False outside StartLoop and EndLoop, where no loop takes it.
   bool TakeEndRequest();
   // True once the loop has taken the end request, or the session ends.
   bool HandlersClosed() const { return loop_ended_; }
@@ -131,8 +137,6 @@ class LoopRules {
   void CloseHandlers() { loop_ended_ = true; }
   // Shows the window as the launcher asks.
   virtual void ShowWindowAtStart() = 0;
-  // Delivers events until the loop takes the end request.
-  virtual void Loop() = 0;
   // Queues the end request behind the events already waiting.
   virtual void PostEndRequest() = 0;
   // The modal error box with text; the loop goes on afterwards.
@@ -141,7 +145,7 @@ class LoopRules {
  private:
   std::string title_;
   bool terminated_ = false;  // the end has been requested
-  bool running_ = false;     // inside the loop of Run
+  bool running_ = false;     // between StartLoop and EndLoop
   bool loop_ended_ = false;  // the loop took the end request: no handler runs
 };
 

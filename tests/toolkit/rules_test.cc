@@ -52,7 +52,6 @@ class Silent final : public LoopRules, public WindowEvents {
  public:
   Silent() : LoopRules("mmmil") {}
   void ShowWindowAtStart() override {}
-  void Loop() override {}
   void PostEndRequest() override {}
   void ShowErrorBox(const std::string& /*text*/) override {}
   void KeyDown(std::uint16_t& /*key*/) override {}
@@ -105,7 +104,8 @@ TEST(Announcement, NothingOnceTheLoopHasEnded) {
   TwoFields window(silent);
   window.Focused(0, false);
   ASSERT_EQ(window.Announcement(1, "100.00", "196.85", "mil"), "196.85 mil");
-  silent.Run();
+  ASSERT_TRUE(silent.StartLoop());
+  silent.EndLoop();
   EXPECT_EQ(window.Announcement(1, "100.00", "196.85", "mil"), "");
 }
 

@@ -99,7 +99,10 @@ Application::Application(int argc, char** argv, std::string_view desktop_entry)
 
 Application::~Application() = default;
 
-int Application::Run() { return impl_->Run(); }
+int Application::Run() {
+  if (impl_->StartLoop()) QApplication::exec();
+  return impl_->EndLoop();
+}
 
 void Application::Terminate() { impl_->Terminate(); }
 
@@ -198,8 +201,6 @@ Application::Impl::~Impl() {
 }
 
 void Application::Impl::ShowWindowAtStart() { static_cast<Window::Impl*>(open_window)->Show(); }
-
-void Application::Impl::Loop() { QApplication::exec(); }
 
 void Application::Impl::PostEndRequest() {
   // The loop takes it after the events already waiting (QtApplication::event).

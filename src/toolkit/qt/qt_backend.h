@@ -189,7 +189,6 @@ struct Application::Impl final : LoopRules {
   ~Impl() override;
 
   void ShowWindowAtStart() override;
-  void Loop() override;
   void PostEndRequest() override;
   void ShowErrorBox(const std::string& text) override;
 

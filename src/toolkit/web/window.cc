@@ -105,9 +105,7 @@ Window::Impl* page_window = nullptr;
 
 struct Application::Impl final : LoopRules {
   Impl() : LoopRules("mmmil") {}
-  // The browser delivers the events; the page has no loop of its own.
   void ShowWindowAtStart() override;
-  void Loop() override {}
   // A page can only ask the browser to close it: the browser does so for an
   // installed app's window and for a tab that a script opened or that has
   // shown nothing else. Otherwise the page stays as it is.
@@ -181,10 +179,11 @@ Application::Application(int /*argc*/, char** /*argv*/, std::string_view /*deskt
 
 Application::~Application() = default;
 
-// The page stays after the program's start; its events arrive through the
-// mmmil_* functions until the page is closed.
+// The browser delivers the events: the page has no loop of its own, and
+// stays after the program's start. Its events arrive through the mmmil_*
+// functions until the page is closed.
 int Application::Run() {
-  if (!impl_->EndRequested()) impl_->ShowWindowAtStart();
+  impl_->StartLoop();
   return 0;
 }
 

@@ -154,7 +154,18 @@ Application::Application(int /*argc*/, char** /*argv*/, std::string_view /*deskt
 
 Application::~Application() = default;
 
-int Application::Run() { return impl_->Run(); }
+int Application::Run() {
+  if (impl_->StartLoop()) {
+    // WM_QUIT, which PostEndRequest queues, ends it.
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+      if (win32::PreTranslate(message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  return impl_->EndLoop();
+}
 
 void Application::Terminate() { impl_->Terminate(); }
 
@@ -204,16 +215,6 @@ void Application::Impl::ShowWindowAtStart() {
   ShowWindow(window, SW_SHOWNA);
   win32::MainWindow(*this)->Show(show_request == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED
                                                                   : SW_SHOWNORMAL);
-}
-
-void Application::Impl::Loop() {
-  // WM_QUIT, which PostEndRequest queues, ends it.
-  MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (win32::PreTranslate(message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
 }
 
 void Application::Impl::PostEndRequest() {

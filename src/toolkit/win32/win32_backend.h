@@ -136,7 +136,6 @@ struct Application::Impl final : LoopRules {
   ~Impl() override;
 
   void ShowWindowAtStart() override;
-  void Loop() override;
   void PostEndRequest() override;
   void ShowErrorBox(const std::string& text) override;
   // The session ends: the window goes at once, and no handler runs.
