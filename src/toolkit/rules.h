@@ -187,6 +187,10 @@ class WindowRules {
   // The window was closed: the application ends.
   void Closed() { loop.Terminate(); }
 
+  // The window has been shown. From then on a text that Window::SetText
+  // replaces is one edit that the field's Undo takes back; before, the text
+  // set is the one the field opens with, the bottom of its undo history.
+  bool Shown() const { return shown_; }
   // The field that has the window's focus, -1 before the first activation.
   int ActiveField() const { return active_; }
   // The field that activating the window focuses: the active one, or before
@@ -205,12 +209,14 @@ class WindowRules {
   }
   // Selects the whole text of the field, as entering does.
   virtual void SelectAll(int field) = 0;
+  void MarkShown() { shown_ = true; }
 
  private:
   bool Open() const { return !closing_ && !loop.HandlersClosed(); }
 
   int active_ = -1;
   bool closing_ = false;
+  bool shown_ = false;
 };
 
 }  // namespace toolkit

@@ -221,8 +221,6 @@ struct Window::Impl final : WindowRules {
   qt::EditWidget* fields[2] = {};
   QLabel* labels[2] = {};
   QWidget* announcement = nullptr;  // shown anew for each announcement
-  // Shown once: from then on a text that SetText replaces can be undone.
-  bool shown = false;
 };
 
 }  // namespace toolkit

@@ -221,7 +221,7 @@ void Window::Impl::Announce(const std::string& said) {
 }
 
 void Window::Impl::Show() {
-  shown = true;
+  MarkShown();
   form->ShowInsideWorkArea();
   form->raise();
   form->activateWindow();
@@ -242,10 +242,8 @@ void Window::SetText(int field, std::string_view text) {
   if (value == widget.text()) return;
   const std::string said = impl_->Announcement(field, widget.text().toStdString(), text,
                                                impl_->labels[field]->text().toStdString());
-  // The texts set before the window is first shown are the ones it opens
-  // with, the bottom of the fields' undo history: Undo never takes a field
-  // back to the empty text it was made with.
-  widget.ReplaceText(value, impl_->shown);
+  // Undo never takes a field back past the text it opens with (Shown).
+  widget.ReplaceText(value, impl_->Shown());
   impl_->Announce(said);
 }
 

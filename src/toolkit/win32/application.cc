@@ -87,7 +87,7 @@ LRESULT ApplicationMessage(Application::Impl& application, HWND window, UINT mes
           // The window again as it was, or for the first time (after a
           // minimised start).
           if (Window::Impl* main = MainWindow(application)) {
-            main->Show(main->components_created ? SW_SHOW : SW_SHOWNORMAL);
+            main->Show(main->Shown() ? SW_SHOW : SW_SHOWNORMAL);
           }
           return result;
         }

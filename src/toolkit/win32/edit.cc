@@ -284,15 +284,19 @@ void Field::Changed() {
   if (!replacing) rules->Deliver(&WindowEvents::Changed, index);
 }
 
-void Field::ReplaceText(std::string_view text) {
+void Field::ReplaceText(std::string_view text, bool undoable) {
   // The control's one-level undo keeps the text that EM_REPLACESEL replaces
   // (with fCanUndo TRUE), so Undo brings back what the user typed; WM_SETTEXT
-  // would empty the undo buffer. The control notifies EN_CHANGE inside
-  // EM_REPLACESEL, before the caret is at the start; Changed runs after.
+  // empties the undo buffer. The control notifies EN_CHANGE inside either,
+  // before the caret is at the start; Changed runs after.
   const std::wstring wide = Widen(text);
   replacing = true;
-  SendMessageW(window, EM_SETSEL, 0, -1);
-  SendMessageW(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
+  if (undoable) {
+    SendMessageW(window, EM_SETSEL, 0, -1);
+    SendMessageW(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
+  } else {
+    SetWindowTextW(window, wide.c_str());
+  }
   // The caret at the start, shown: an unfocused field shows the beginning of
   // a long text.
   SendMessageW(window, EM_SETSEL, 0, 0);
@@ -479,7 +483,7 @@ void Field::SetText(std::string_view new_text) {
   // it already holds: an equal text must not reach it.
   if (new_text == Text()) return;
   if (window != nullptr) {
-    ReplaceText(new_text);
+    ReplaceText(new_text, rules->Shown());
     return;
   }
   text = std::string(new_text);

@@ -66,7 +66,7 @@ struct Field {
   WindowRules* rules = nullptr;
   int index = 0;
   FieldDescription description{};
-  std::string text;  // the text while the field has no window
+  std::string text;  // the text while the field has no window (once it is gone)
   HWND window = nullptr;
   WNDPROC base_proc = nullptr;
   GdiObject font;  // in the stored size
@@ -97,9 +97,10 @@ struct Field {
   // follows the text, and Changed runs unless the change is part of a
   // replacement by SetText, which reports it itself.
   void Changed();
-  // Replaces the window's text as one edit that the control's Undo takes
-  // back, and reports the change once the caret is at the start.
-  void ReplaceText(std::string_view text);
+  // Replaces the window's text, as one edit that the control's Undo takes
+  // back when undoable, else as the bottom of its undo; reports the change
+  // once the caret is at the start.
+  void ReplaceText(std::string_view text, bool undoable);
   // Draws the text in the largest size of the stored font, down to the
   // smallest size (FitFieldFont), at which it fits the field, after a change
   // of its text, font or size; caret and selection stay. Then the tooltip
@@ -158,9 +159,6 @@ struct Window::Impl final : WindowRules {
   // Gives the focus to the active field, or at the first activation to
   // field 0.
   void FocusActiveField() const;
-  // The labels' and the fields' windows, in tab order, which is also the
-  // order of the windows; made when the window is first shown.
-  void CreateComponents();
   // Shows the window with show (SW_...) and activates it.
   void Show(int show);
   // Destroys the window's windows without reporting anything.
@@ -176,7 +174,6 @@ struct Window::Impl final : WindowRules {
   Color background_color = clBtnFace;
   HBRUSH background = nullptr;
   win32::GdiObject owned_background;
-  bool components_created = false;
   win32::Field fields[2];
   win32::Label labels[2];
 };

@@ -242,6 +242,12 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
   for (UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
     DeleteMenu(menu, command, MF_BYCOMMAND);
   }
+  // The labels and the fields in tab order, which is also the order of the
+  // windows; each label just before the field it names.
+  for (int i = 0; i < 2; ++i) {
+    win32::CreateLabelWindow(labels[i], window);
+    fields[i].CreateWindowIn(window);
+  }
 }
 
 Window::Impl::~Impl() { DestroyWindows(); }
@@ -271,19 +277,8 @@ void Window::Impl::FocusActiveField() const {
   if (field != nullptr && GetFocus() != field) SetFocus(field);
 }
 
-void Window::Impl::CreateComponents() {
-  if (components_created) return;
-  components_created = true;
-  // In tab order, which is also the order of the windows; each label just
-  // before the field it names.
-  for (int i = 0; i < 2; ++i) {
-    win32::CreateLabelWindow(labels[i], window);
-    fields[i].CreateWindowIn(window);
-  }
-}
-
 void Window::Impl::Show(int show) {
-  CreateComponents();
+  MarkShown();
   ShowWindow(window, show);
   SetForegroundWindow(window);
 }
