@@ -6,7 +6,7 @@
 // Qt 6 Widgets backend lives in src/toolkit/qt/, the Win32 one in
 // src/toolkit/win32/, the web page's in src/toolkit/web/, and CMake picks the
 // backend for the platform. The rules that all follow (which event runs when,
-// what ends the loop) live in src/toolkit/rules.cc.
+// what ends the loop) live in src/toolkit/rules.h and rules.cc.
 //
 // Threads: everything here lives on the one GUI thread and every event is
 // delivered on it, one at a time. The only nested deliveries are Changed
