@@ -37,15 +37,11 @@ const toolkit::WindowDescription kStoredDescription = {
             // Label1
             {.Left = 300,
              .Top = 28,
-             .Width = 54,
-             .Height = 37,
              .LabelFont = Font{"MS Sans Serif", -32, Charset::Default, clWindowText},
              .Caption = "mm"},
             // Label2
             {.Left = 300,
              .Top = 92,
-             .Width = 41,
-             .Height = 37,
              .LabelFont = Font{"MS Sans Serif", -32, Charset::Default, clWindowText},
              .Caption = "mil"},
         },
@@ -71,7 +67,7 @@ TForm1::TForm1(toolkit::Application& application)
   converter_.FormCreate();
 }
 
-void TForm1::KeyDown(std::uint16_t& key, toolkit::ShiftState /*shift*/) {
+void TForm1::KeyDown(std::uint16_t& key) {
   converter_.FormKeyDown(key);
 }
 

@@ -29,7 +29,7 @@ class TForm1 final : public toolkit::WindowEvents {
   explicit TForm1(toolkit::Application& application);
 
   // The window's events, each handed to the converter.
-  void KeyDown(std::uint16_t& key, toolkit::ShiftState shift) override;
+  void KeyDown(std::uint16_t& key) override;
   void KeyPress(int field, char& key) override;
   void Changed(int field) override;
   void Entered(int field) override;

@@ -6,7 +6,8 @@
 namespace main_window {
 namespace {
 
-// Scales a component's edges (not its width and height) and its font.
+// Scales a label's position, a field's edges (not its width and height) and
+// a component's font.
 struct Scale {
   int pixels_per_inch;
   int line_height;
@@ -50,7 +51,8 @@ toolkit::WindowDescription ScaledToScreen(const toolkit::WindowDescription& stor
 
   const Scale scale{pixels_per_inch, height, scaled.TextHeight};
   for (toolkit::LabelDescription& label : scaled.Labels) {
-    scale.Edges(label.Left, label.Top, label.Width, label.Height);
+    label.Left = scale(label.Left);
+    label.Top = scale(label.Top);
     scale.FontOf(label.LabelFont);
   }
   for (toolkit::FieldDescription& field : scaled.Fields) {

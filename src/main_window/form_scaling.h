@@ -22,8 +22,8 @@ int MulDiv(int number, int numerator, int denominator);
 // The line height of a font on this screen (the height of "0" drawn in it).
 using LineHeightOf = std::function<int(const toolkit::Font&)>;
 
-// The description as loaded on a screen of pixels_per_inch. Label sizes are
-// left for the labels to fit to their text.
+// The description as loaded on a screen of pixels_per_inch. A label has no
+// size to scale: it takes the size of its text.
 toolkit::WindowDescription ScaledToScreen(const toolkit::WindowDescription& stored,
                                           int pixels_per_inch, const LineHeightOf& line_height);
 

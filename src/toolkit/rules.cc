@@ -69,6 +69,19 @@ FieldFontSize FitFieldFont(int stored_size, int inner_width,
   return {fitting, false};
 }
 
+FieldFit::Change FieldFit::Refit(int inner_width, const std::function<int(int size)>& width_at) {
+  const FieldFontSize fitted =
+      stored_ > 0 ? FitFieldFont(stored_, inner_width, width_at)
+                  : FieldFontSize{stored_, !TextFits(width_at(stored_), inner_width)};
+  const Change change{fitted.size != shown_.size, fitted.cut != shown_.cut};
+  shown_ = fitted;
+  return change;
+}
+
+std::string FieldFit::ToolTip(std::string_view text) const {
+  return shown_.cut ? ToolTipText(text) : std::string();
+}
+
 std::string ToolTipText(std::string_view text) {
   // A character starts at every byte that is not a continuation byte
   // (10xxxxxx) of a UTF-8 sequence.
@@ -91,15 +104,15 @@ std::string ToolTipText(std::string_view text) {
 // ---------------------------------------------------------------------------
 // The loop.
 
-int LoopRules::Run() {
-  // A request made before the loop (while the window was made, say) ends the
-  // program without showing the window.
-  if (!terminated_ && open_window != nullptr) {
-    ShowWindowAtStart();
-    running_ = true;
-    Loop();
-    running_ = false;
-  }
+bool LoopRules::StartLoop() {
+  if (terminated_ || open_window == nullptr) return false;
+  ShowWindowAtStart();
+  running_ = true;
+  return true;
+}
+
+int LoopRules::EndLoop() {
+  running_ = false;
   loop_ended_ = true;
   return 0;
 }
@@ -145,15 +158,6 @@ WindowRules::~WindowRules() {
   if (loop.open_window == this) loop.open_window = nullptr;
 }
 
-void WindowRules::Changed(int field) noexcept {
-  if (!Open()) return;
-  try {
-    events->Changed(field);
-  } catch (...) {
-    Report(std::current_exception());
-  }
-}
-
 void WindowRules::Focused(int field, bool by_left_press) noexcept {
   // The platform also gives the focus back to the same field when the
   // window is activated again, restored, or a menu closes: only a move of
@@ -161,40 +165,7 @@ void WindowRules::Focused(int field, bool by_left_press) noexcept {
   if (closing_ || active_ == field) return;
   active_ = field;
   if (!by_left_press) SelectAll(field);
-  if (!Open()) return;
-  try {
-    events->Entered(field);
-  } catch (...) {
-    Report(std::current_exception());
-  }
-}
-
-bool WindowRules::KeyDown(std::uint16_t& key, ShiftState shift) noexcept {
-  if (!Open()) return false;
-  try {
-    events->KeyDown(key, shift);
-  } catch (...) {
-    Report(std::current_exception());
-  }
-  return key == 0;
-}
-
-void WindowRules::KeyPress(int field, char& key) noexcept {
-  if (!Open()) return;
-  try {
-    events->KeyPress(field, key);
-  } catch (...) {
-    Report(std::current_exception());
-  }
-}
-
-void WindowRules::RegionalSettingsChanged() noexcept {
-  if (!Open()) return;
-  try {
-    events->RegionalSettingsChanged();
-  } catch (...) {
-    Report(std::current_exception());
-  }
+  Deliver(&WindowEvents::Entered, field);
 }
 
 std::string WindowRules::Announcement(int field, std::string_view before, std::string_view after,

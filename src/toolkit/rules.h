@@ -76,6 +76,33 @@ inline constexpr std::size_t kToolTipCharacters = 300;
 // length in characters.
 std::string ToolTipText(std::string_view text);
 
+// What a field shows of its text: the size it draws it in, whether it is
+// cut and the tooltip then. Each backend keeps one per field and refits it
+// after every change of the text, the font or the field's width.
+class FieldFit {
+ public:
+  // stored_size: the em height of the field's font; 0 or less for a font
+  // that keeps its size.
+  explicit FieldFit(int stored_size) : stored_(stored_size), shown_{stored_size, false} {}
+  struct Change {
+    bool resized;      // the text is drawn in another size now
+    bool cut_changed;  // the text was cut and is no longer, or the other way
+  };
+  // Fits the text to a field inner_width pixels wide (FitFieldFont).
+  // width_at(size) measures the text at an em height, width_at(stored size)
+  // in the font as given.
+  Change Refit(int inner_width, const std::function<int(int size)>& width_at);
+  int Size() const { return shown_.size; }
+  bool Cut() const { return shown_.cut; }
+  // The tooltip for the field's text in UTF-8: ToolTipText while the text
+  // is cut, else empty (no tooltip).
+  std::string ToolTip(std::string_view text) const;
+
+ private:
+  int stored_;
+  FieldFontSize shown_;
+};
+
 class WindowRules;
 
 class LoopRules {
@@ -83,10 +110,16 @@ class LoopRules {
   explicit LoopRules(std::string title) : title_(std::move(title)) {}
   virtual ~LoopRules() = default;
 
-  int Run();
+  // Application::Run is StartLoop, the backend's loop while it returns true,
+  // then EndLoop. StartLoop shows the window and returns true, or false when
+  // the end was requested before (by a handler that ran while the window was
+  // made), which ends the program without showing the window.
+  bool StartLoop();
+  // The loop has ended: from now on no handler runs. The exit code, 0.
+  int EndLoop();
   void Terminate();
-  // The end request has reached the loop of Run: from now on no handler
-  // runs. False when no loop of Run is running to take it.
+  // The end request has reached the backend's loop: from now on no handler
+  // runs. False outside StartLoop and EndLoop, where no loop takes it.
   bool TakeEndRequest();
   // True once the loop has taken the end request, or the session ends.
   bool HandlersClosed() const { return loop_ended_; }
@@ -104,8 +137,6 @@ class LoopRules {
   void CloseHandlers() { loop_ended_ = true; }
   // Shows the window as the launcher asks.
   virtual void ShowWindowAtStart() = 0;
-  // Delivers events until the loop takes the end request.
-  virtual void Loop() = 0;
   // Queues the end request behind the events already waiting.
   virtual void PostEndRequest() = 0;
   // The modal error box with text; the loop goes on afterwards.
@@ -114,7 +145,7 @@ class LoopRules {
  private:
   std::string title_;
   bool terminated_ = false;  // the end has been requested
-  bool running_ = false;     // inside the loop of Run
+  bool running_ = false;     // between StartLoop and EndLoop
   bool loop_ended_ = false;  // the loop took the end request: no handler runs
 };
 
@@ -123,19 +154,24 @@ class WindowRules {
   WindowRules(LoopRules& loop, WindowEvents& events);
   virtual ~WindowRules();
 
-  // The field's text has changed: Changed.
-  void Changed(int field) noexcept;
+  // An event of the window: runs the handler (&WindowEvents::Changed, ...)
+  // with args while the window is open and the loop has not ended; a
+  // failure escaping it goes to the error box. KeyDown and KeyPress may
+  // change the key they are given.
+  template <class... Params, class... Args>
+  void Deliver(void (WindowEvents::*handler)(Params...), Args&&... args) noexcept {
+    if (!Open()) return;
+    try {
+      (events->*handler)(std::forward<Args>(args)...);
+    } catch (...) {
+      loop.HandleException(std::current_exception());
+    }
+  }
   // The field has taken the keyboard focus. When that moves the window's
   // focus to it, the whole text is selected (unless a left-button press
   // moved it) and Entered runs; a focus given back to the field that had it
   // enters nothing.
   void Focused(int field, bool by_left_press) noexcept;
-  // A key-down in a field: KeyDown, which may change key. True when the key
-  // is withheld from the field (key is 0).
-  bool KeyDown(std::uint16_t& key, ShiftState shift) noexcept;
-  // A character typed into the field: KeyPress, which may replace key.
-  void KeyPress(int field, char& key) noexcept;
-  void RegionalSettingsChanged() noexcept;
   // What a screen reader says when the program replaces the text of field,
   // which held before, with after; caption is the text of the label that
   // names the field. While the user works in the other field (it has the
@@ -151,6 +187,10 @@ class WindowRules {
   // The window was closed: the application ends.
   void Closed() { loop.Terminate(); }
 
+  // The window has been shown. From then on a text that Window::SetText
+  // replaces is one edit that the field's Undo takes back; before, the text
+  // set is the one the field opens with, the bottom of its undo history.
+  bool Shown() const { return shown_; }
   // The field that has the window's focus, -1 before the first activation.
   int ActiveField() const { return active_; }
   // The field that activating the window focuses: the active one, or before
@@ -169,13 +209,14 @@ class WindowRules {
   }
   // Selects the whole text of the field, as entering does.
   virtual void SelectAll(int field) = 0;
+  void MarkShown() { shown_ = true; }
 
  private:
   bool Open() const { return !closing_ && !loop.HandlersClosed(); }
-  void Report(std::exception_ptr failure) noexcept { loop.HandleException(failure); }
 
   int active_ = -1;
   bool closing_ = false;
+  bool shown_ = false;
 };
 
 }  // namespace toolkit

@@ -6,7 +6,7 @@
 // Qt 6 Widgets backend lives in src/toolkit/qt/, the Win32 one in
 // src/toolkit/win32/, the web page's in src/toolkit/web/, and CMake picks the
 // backend for the platform. The rules that all follow (which event runs when,
-// what ends the loop) live in src/toolkit/rules.cc.
+// what ends the loop) live in src/toolkit/rules.h and rules.cc.
 //
 // Threads: everything here lives on the one GUI thread and every event is
 // delivered on it, one at a time. The only nested deliveries are Changed
@@ -96,11 +96,9 @@ struct TextExtent {
 };
 
 // A label: its caption in its font at Left, Top, over the window's face. It
-// takes the size of its caption; Width and Height are the size it was
-// designed with.
+// takes the size of its caption.
 struct LabelDescription {
   int Left, Top;
-  int Width, Height;
   Font LabelFont;
   const char* Caption;
 };
@@ -138,24 +136,15 @@ struct WindowDescription {
 // The virtual-key code of Escape, as the key-down reports it.
 inline constexpr std::uint16_t kKeyEscape = 27;
 
-// Modifiers held with a key, as bits.
-enum ShiftState : unsigned {
-  kShiftNone = 0,
-  kShiftShift = 1u << 0,
-  kShiftAlt = 1u << 1,
-  kShiftCtrl = 1u << 2,
-};
-
 // What the window reports. A field is named by its index in the description.
 class WindowEvents {
  public:
   // For every key-down in a field, Alt held or not, before the field handles
   // it: Escape and Enter included, Tab and Shift+Tab without Ctrl and Alt
-  // never (they move the focus). Escape is kKeyEscape; letters and digits
-  // are their ASCII capitals and digits; any other key has a code of the
-  // backend's. Setting key to 0 withholds the key-down from the field; the
-  // character the key produces still goes to KeyPress.
-  virtual void KeyDown(std::uint16_t& key, ShiftState shift) = 0;
+  // never (they move the focus). Escape is kKeyEscape; any other key has a
+  // code of the backend's. Setting key to 0 withholds the key-down from the
+  // field; the character the key produces still goes to KeyPress.
+  virtual void KeyDown(std::uint16_t& key) = 0;
   // For every character typed into a field, printable or control (8:
   // Backspace, 22: Ctrl+V, 13: Enter, 27: Escape), before the field acts on
   // it, the keypad's decimal key and characters composed by an input method

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace toolkit {
 namespace {
@@ -51,10 +52,9 @@ class Silent final : public LoopRules, public WindowEvents {
  public:
   Silent() : LoopRules("mmmil") {}
   void ShowWindowAtStart() override {}
-  void Loop() override {}
   void PostEndRequest() override {}
   void ShowErrorBox(const std::string& /*text*/) override {}
-  void KeyDown(std::uint16_t& /*key*/, ShiftState /*shift*/) override {}
+  void KeyDown(std::uint16_t& /*key*/) override {}
   void KeyPress(int /*field*/, char& /*key*/) override {}
   void Changed(int /*field*/) override {}
   void Entered(int /*field*/) override {}
@@ -104,7 +104,8 @@ TEST(Announcement, NothingOnceTheLoopHasEnded) {
   TwoFields window(silent);
   window.Focused(0, false);
   ASSERT_EQ(window.Announcement(1, "100.00", "196.85", "mil"), "196.85 mil");
-  silent.Run();
+  ASSERT_TRUE(silent.StartLoop());
+  silent.EndLoop();
   EXPECT_EQ(window.Announcement(1, "100.00", "196.85", "mil"), "");
 }
 
@@ -213,6 +214,51 @@ TEST(FitFieldFont, AgreesWithAScanOfEverySize) {
       }
     }
   }
+}
+
+// One field's fit through a run of texts: what changed from the text before,
+// and the tooltip, which only a cut text has.
+TEST(FieldFit, ReportsEachChangeOfSizeOrCutAndATooltipOnlyWhileCut) {
+  struct Step {
+    const char* name;
+    int characters;
+    FieldFit::Change want;
+    int size;
+    bool cut;
+  };
+  const Step steps[] = {
+      {"fits at the stored size", 6, {false, false}, 64, false},
+      {"smaller", 8, {true, false}, 62, false},
+      {"the same text again", 8, {false, false}, 62, false},
+      {"cut at the smallest size", 25, {true, true}, 21, true},
+      {"still cut", 30, {false, false}, 21, true},
+      {"fits again at the stored size", 1, {true, true}, 64, false},
+  };
+  FieldFit fit(64);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const FieldFit::Change change = fit.Refit(279, SteppedText{step.characters, 556});
+    EXPECT_EQ(change.resized, step.want.resized);
+    EXPECT_EQ(change.cut_changed, step.want.cut_changed);
+    EXPECT_EQ(fit.Size(), step.size);
+    EXPECT_EQ(fit.Cut(), step.cut);
+    const std::string text(static_cast<std::size_t>(step.characters), '7');
+    EXPECT_EQ(fit.ToolTip(text), step.cut ? ToolTipText(text) : std::string());
+  }
+}
+
+// A font that keeps its size (no em height stored) is only ever cut.
+TEST(FieldFit, AFontWithoutAnEmHeightKeepsItsSize) {
+  FieldFit fit(0);
+  std::vector<int> sizes_measured;
+  const auto width_at = [&](int size) {
+    sizes_measured.push_back(size);
+    return 300;
+  };
+  EXPECT_TRUE(fit.Refit(279, width_at).cut_changed);
+  EXPECT_FALSE(fit.Refit(400, width_at).resized);
+  EXPECT_FALSE(fit.Cut());
+  EXPECT_EQ(sizes_measured, (std::vector<int>{0, 0}));
 }
 
 TEST(ToolTipText, TheWholeTextUpToItsLimitThenTheCutTextAndTheLength) {

@@ -73,19 +73,12 @@ QtApplication::QtApplication(int& argc, char** argv, LoopRules& loop)
 
 QtApplication& App() { return *g_app; }
 
-bool QtApplication::notify(QObject* receiver, QEvent* event) {
+bool QtApplication::notify(QObject* receiver, QEvent* event) noexcept {
   const bool press =
       event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
   const Qt::MouseButton outer_button = pressing_button_;
   if (press) pressing_button_ = static_cast<QMouseEvent*>(event)->button();
-  bool handled = false;
-  try {
-    handled = QApplication::notify(receiver, event);
-  } catch (...) {
-    // The window's rules report a handler's failure themselves; this catches
-    // what escapes from anywhere else, so that the loop goes on in any case.
-    loop_.HandleException(std::current_exception());
-  }
+  const bool handled = QApplication::notify(receiver, event);
   if (press) pressing_button_ = outer_button;
   return handled;
 }
@@ -100,7 +93,7 @@ bool QtApplication::event(QEvent* event) {
     // Qt 6 on Linux passes on no notice when the user changes the regional
     // settings while the program runs; a change of Qt's own default locale is
     // the one that arrives here, and it is passed on as such a notice.
-    loop_.open_window->RegionalSettingsChanged();
+    loop_.open_window->Deliver(&WindowEvents::RegionalSettingsChanged);
   }
   return QApplication::event(event);
 }
@@ -113,7 +106,8 @@ Application::Application(int argc, char** argv, std::string_view desktop_entry)
 Application::~Application() = default;
 
 int Application::Run() {
-  const int code = impl_->Run();
+  if (impl_->StartLoop()) QApplication::exec();
+  const int code = impl_->EndLoop();
   impl_->exit_code = code;
   return code;
 }
@@ -230,8 +224,6 @@ Application::Impl::~Impl() {
 }
 
 void Application::Impl::ShowWindowAtStart() { static_cast<Window::Impl*>(open_window)->Show(); }
-
-void Application::Impl::Loop() { QApplication::exec(); }
 
 void Application::Impl::PostEndRequest() {
   // The loop takes it after the events already waiting (QtApplication::event).

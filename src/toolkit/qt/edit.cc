@@ -67,7 +67,12 @@ QString WrappedToWidth(const QString& text, const QFontMetrics& metrics, int wid
 }  // namespace
 
 EditWidget::EditWidget(WindowRules& rules, int field, QWidget* parent)
-    : QLineEdit(parent), rules_(rules), field_(field), stored_font_(font()), fitted_(font()) {
+    : QLineEdit(parent),
+      rules_(rules),
+      field_(field),
+      stored_font_(font()),
+      fitted_(font()),
+      fit_(stored_font_.pixelSize()) {
   // QLineEdit cuts every text at 32767 characters unless told otherwise.
   setMaxLength(std::numeric_limits<int>::max());
   setFocusPolicy(Qt::StrongFocus);
@@ -77,7 +82,7 @@ EditWidget::EditWidget(WindowRules& rules, int field, QWidget* parent)
   // is at the start.
   connect(this, &QLineEdit::textChanged, this, [this] {
     Fit();
-    if (!replacing_) rules_.Changed(field_);
+    if (!replacing_) rules_.Deliver(&WindowEvents::Changed, field_);
   });
 }
 
@@ -96,7 +101,7 @@ void EditWidget::ReplaceText(const QString& text, bool undoable) {
   // of a long text.
   setCursorPosition(0);
   replacing_ = false;
-  rules_.Changed(field_);
+  rules_.Deliver(&WindowEvents::Changed, field_);
 }
 
 void EditWidget::focusInEvent(QFocusEvent* event) {
@@ -115,7 +120,7 @@ std::optional<QString> EditWidget::Filter(const QString& typed) {
   for (const char32_t character : typed.toUcs4()) {
     const char original = KeyPressCharacter(character);
     char key = original;
-    rules_.KeyPress(field_, key);
+    rules_.Deliver(&WindowEvents::KeyPress, field_, key);
     if (key == original) {
       result.append(QString::fromUcs4(&character, 1));
     } else {
@@ -179,7 +184,8 @@ void EditWidget::keyPressEvent(QKeyEvent* event) {
   // Tab and Shift+Tab without Ctrl and Alt never get here: QWidget::event has
   // used them to move the focus.
   std::uint16_t key = KeyCodeOf(event->key());
-  const bool withheld = rules_.KeyDown(key, ShiftStateOf(event->modifiers()));
+  rules_.Deliver(&WindowEvents::KeyDown, key);
+  const bool withheld = key == 0;
   const QString typed = TypedCharacters(event->key(), event->modifiers(), event->text());
   if (typed.isEmpty()) {
     // A key without a character goes to the field's own key handling, unless
@@ -299,41 +305,34 @@ int EditWidget::InnerWidth() const {
 
 void EditWidget::Fit() {
   const QString shown = text();
-  const int inner_width = InnerWidth();
-  const int stored_size = stored_font_.pixelSize();
-  FieldFontSize fitted{stored_size, false};
-  if (stored_size > 0) {
-    QFont sized = stored_font_;
-    fitted = FitFieldFont(stored_size, inner_width, [&](int size) {
-      sized.setPixelSize(size);
-      return QFontMetrics(sized).horizontalAdvance(shown);
-    });
-  } else {
-    // A font in points keeps its size.
-    fitted.cut = !TextFits(QFontMetrics(stored_font_).horizontalAdvance(shown), inner_width);
-  }
-  if (stored_size > 0 && font().pixelSize() != fitted.size) {
+  // A font in points (pixel size -1) keeps its size.
+  QFont sized = stored_font_;
+  const FieldFit::Change change = fit_.Refit(InnerWidth(), [&](int size) {
+    if (size > 0) sized.setPixelSize(size);
+    return QFontMetrics(sized).horizontalAdvance(shown);
+  });
+  if (change.resized) {
     fitted_ = stored_font_;
-    fitted_.setPixelSize(fitted.size);
+    fitted_.setPixelSize(fit_.Size());
     // QLineEdit keeps the caret and the selection through a change of its
     // font; its height stays, and the text stays centred in it.
     fitting_ = true;
     setFont(fitted_);
     fitting_ = false;
   }
-  if (cut_ != fitted.cut) update();
-  cut_ = fitted.cut;
+  if (change.cut_changed) update();
   UpdateToolTip();
 }
 
 void EditWidget::UpdateToolTip() {
-  if (!cut_) {
+  const std::string tip_text = fit_.ToolTip(text().toStdString());
+  if (tip_text.empty()) {
     setToolTip(QString());
     return;
   }
   // A tooltip label is as wide as its longest line: the lines are broken to
   // fit the screen, less the label's frame and margins on either side.
-  const QString tip = QString::fromStdString(ToolTipText(text().toStdString()));
+  const QString tip = QString::fromStdString(tip_text);
   const QScreen* shown_on = screen();
   const int screen_width =
       shown_on != nullptr ? shown_on->availableGeometry().width() : std::numeric_limits<int>::max();
@@ -347,7 +346,7 @@ void EditWidget::UpdateToolTip() {
 
 void EditWidget::paintEvent(QPaintEvent* event) {
   QLineEdit::paintEvent(event);
-  if (!cut_) return;
+  if (!fit_.Cut()) return;
   // An ellipsis over each edge where the text goes on out of sight. The
   // painting above has scrolled the text to the caret, so the positions at
   // the edges are those on the screen.
@@ -387,6 +386,7 @@ void EditWidget::changeEvent(QEvent* event) {
     // A font given from outside is the stored font from now on.
     stored_font_ = font();
     fitted_ = font();
+    fit_ = FieldFit(stored_font_.pixelSize());
     Fit();
   } else if (event->type() == QEvent::StyleChange) {
     Fit();

@@ -51,10 +51,11 @@ QFont ToQFont(const Font& font) {
   return result;
 }
 
-QColor ToQColor(const Color& color) {
-  if (!color.IsSystem()) return QColor(color.Red(), color.Green(), color.Blue());
-  // Each system colour is the role of the application's palette that Qt's
-  // widgets draw the same element with.
+namespace {
+
+// Each system colour is the role of the application's palette that Qt's
+// widgets draw the same element with.
+QPalette::ColorRole SystemRole(const Color& color) {
   constexpr struct {
     Color system;
     QPalette::ColorRole role;
@@ -62,30 +63,45 @@ QColor ToQColor(const Color& color) {
       {clWindowText, QPalette::WindowText},
       {clBtnFace, QPalette::Button},
   };
-  const QPalette palette = QGuiApplication::palette();
   for (const auto& entry : kRoles) {
-    if (entry.system == color) return palette.color(entry.role);
+    if (entry.system == color) return entry.role;
   }
-  return palette.color(QPalette::Window);
+  return QPalette::Window;
 }
 
-std::uint16_t KeyCodeOf(int key) {
-  // The program reads Escape alone; letters and digits keep their own codes
-  // so that a key can be told from another, and every other key has one
-  // code that no key of the program's means.
-  if (key == Qt::Key_Escape) return kKeyEscape;
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return static_cast<std::uint16_t>(key);
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return static_cast<std::uint16_t>(key);
-  return kOtherKey;
+// Draws the widget's face or text (set_role) in color; own_role is the role
+// that holds an RGB colour.
+void SetColor(QWidget& widget, const Color& color, QPalette::ColorRole own_role,
+              void (QWidget::*set_role)(QPalette::ColorRole)) {
+  if (color.IsSystem()) {
+    (widget.*set_role)(SystemRole(color));
+    return;
+  }
+  QPalette palette = widget.palette();
+  palette.setColor(own_role, ToQColor(color));
+  widget.setPalette(palette);
+  (widget.*set_role)(own_role);
 }
 
-ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers) {
-  unsigned shift = kShiftNone;
-  if (modifiers & Qt::ShiftModifier) shift |= kShiftShift;
-  if (modifiers & Qt::AltModifier) shift |= kShiftAlt;
-  if (modifiers & Qt::ControlModifier) shift |= kShiftCtrl;
-  return static_cast<ShiftState>(shift);
+}  // namespace
+
+QColor ToQColor(const Color& color) {
+  if (!color.IsSystem()) return QColor(color.Red(), color.Green(), color.Blue());
+  return QGuiApplication::palette().color(SystemRole(color));
 }
+
+void SetFaceColor(QWidget& widget, const Color& color) {
+  SetColor(widget, color, QPalette::Window, &QWidget::setBackgroundRole);
+  // A window is filled with the Window role unless it fills itself with its
+  // own background role.
+  widget.setAutoFillBackground(true);
+}
+
+void SetTextColor(QWidget& widget, const Color& color) {
+  SetColor(widget, color, QPalette::WindowText, &QWidget::setForegroundRole);
+}
+
+std::uint16_t KeyCodeOf(int key) { return key == Qt::Key_Escape ? kKeyEscape : kOtherKey; }
 
 bool IsMenuKey(Qt::KeyboardModifiers modifiers) {
   const bool ctrl = modifiers & Qt::ControlModifier;

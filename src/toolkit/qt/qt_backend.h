@@ -28,13 +28,15 @@ namespace toolkit::qt {
 
 // QApplication with the loop's rules: it remembers which mouse button the
 // press being delivered uses (a focus move caused by a left press selects
-// nothing), reports a failure that escapes an event, takes the end request
-// and passes on the notice of changed regional settings.
+// nothing), takes the end request and passes on the notice of changed
+// regional settings.
 class QtApplication : public QApplication {
  public:
   QtApplication(int& argc, char** argv, LoopRules& loop);
 
-  bool notify(QObject* receiver, QEvent* event) override;
+  // Throws nothing: the window's rules catch every failure of a handler,
+  // and no exception may cross Qt's code back to the loop.
+  bool notify(QObject* receiver, QEvent* event) noexcept override;
   // The button of the mouse press being delivered, NoButton outside one.
   Qt::MouseButton PressingButton() const { return pressing_button_; }
 
@@ -117,11 +119,10 @@ class EditWidget : public QLineEdit {
  private:
   // The width in pixels that the text has inside the frame and the margins.
   int InnerWidth() const;
-  // Draws the text in the largest size of the stored font, down to the
-  // smallest size (FitFieldFont), at which it fits the field; caret and
-  // selection stay. Then the tooltip follows.
+  // Draws the text in the size that fit_ finds for it; caret and selection
+  // stay. Then the tooltip follows.
   void Fit();
-  // The tooltip shows the text (ToolTipText) while it is cut.
+  // The tooltip shows the text (FieldFit::ToolTip) while it is cut.
   void UpdateToolTip();
   // QLineEdit's own handling of a key, except that a paste goes through
   // Paste.
@@ -140,8 +141,8 @@ class EditWidget : public QLineEdit {
   // the size of it that Fit last gave the field.
   QFont stored_font_;
   QFont fitted_;
+  FieldFit fit_;
   bool fitting_ = false;  // inside Fit's change of the font
-  bool cut_ = false;      // the text does not fit even at the smallest size
 };
 
 QtApplication& App();
@@ -149,21 +150,19 @@ QtApplication& App();
 QFont ToQFont(const Font& font);
 QColor ToQColor(const Color& color);
 
-// A palette role of a widget and the toolkit's colour for it.
-struct RoleColor {
-  QPalette::ColorRole role;
-  Color color;
-};
-// Sets the widget's roles to their colours, now and again after every change
-// of the application's palette, so that system colours (clBtnFace,
-// clWindowText) follow the user's colour scheme as it changes.
-void FollowColors(QWidget& widget, std::vector<RoleColor> colors);
+// The colour of a widget's face or of its text. An RGB colour is set in the
+// widget's palette; a system colour (clBtnFace, clWindowText) makes the
+// widget draw with the role of the application's palette that stands for
+// it, which Qt keeps up to date through every change of that palette (a
+// switch between a light and a dark theme).
+void SetFaceColor(QWidget& widget, const Color& color);
+void SetTextColor(QWidget& widget, const Color& color);
 
-// The key code of a key-down (WindowEvents::KeyDown): kKeyEscape, the ASCII
-// codes of letters and digits (Qt's key codes of them), kOtherKey.
+// The key code of a key-down (WindowEvents::KeyDown): kKeyEscape for
+// Escape, the one code kOtherKey for every other key, since the program
+// reads Escape alone.
 inline constexpr std::uint16_t kOtherKey = 255;
 std::uint16_t KeyCodeOf(int key);
-ShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers);
 // The characters a key press types into an edit field: control characters
 // for Backspace (8), Enter (13), Escape (27) and Ctrl with a letter (1 to
 // 26), else the printable characters of the key's text; none for a menu key.
@@ -190,7 +189,6 @@ struct Application::Impl final : LoopRules {
   ~Impl() override;
 
   void ShowWindowAtStart() override;
-  void Loop() override;
   void PostEndRequest() override;
   void ShowErrorBox(const std::string& text) override;
 
@@ -225,8 +223,6 @@ struct Window::Impl final : WindowRules {
   qt::EditWidget* fields[2] = {};
   QLabel* labels[2] = {};
   QWidget* announcement = nullptr;  // shown anew for each announcement
-  // Shown once: from then on a text that SetText replaces can be undone.
-  bool shown = false;
 };
 
 }  // namespace toolkit

@@ -61,7 +61,7 @@ QLabel* MakeLabel(const LabelDescription& description, QWidget* parent, int top)
   label->setIndent(0);
   label->setFocusPolicy(Qt::NoFocus);
   label->setFont(ToQFont(description.LabelFont));
-  FollowColors(*label, {{QPalette::WindowText, description.LabelFont.FontColor}});
+  SetTextColor(*label, description.LabelFont.FontColor);
   label->setText(QString::fromUtf8(description.Caption));
   // The label takes exactly the size of its caption.
   const TextExtent extent = MeasureText(description.LabelFont, description.Caption);
@@ -173,8 +173,8 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
   form->setFixedSize(description.ClientWidth, top + description.ClientHeight);
   form->setWindowTitle(QString::fromUtf8(description.Caption));
   if (application.own_caption_bar) new qt::CaptionBar(form.get());
-  qt::FollowColors(*form, {{QPalette::Window, description.BackgroundColor},
-                           {QPalette::WindowText, description.WindowFont.FontColor}});
+  qt::SetFaceColor(*form, description.BackgroundColor);
+  qt::SetTextColor(*form, description.WindowFont.FontColor);
   form->setFont(qt::ToQFont(description.WindowFont));
   // The position is the frame's outer corner, not the client area's, in the
   // screen's own pixels: where Qt scales the layout by itself (a device pixel
@@ -221,7 +221,7 @@ void Window::Impl::Announce(const std::string& said) {
 }
 
 void Window::Impl::Show() {
-  shown = true;
+  MarkShown();
   form->ShowInsideWorkArea();
   form->raise();
   form->activateWindow();
@@ -242,10 +242,8 @@ void Window::SetText(int field, std::string_view text) {
   if (value == widget.text()) return;
   const std::string said = impl_->Announcement(field, widget.text().toStdString(), text,
                                                impl_->labels[field]->text().toStdString());
-  // The texts set before the window is first shown are the ones it opens
-  // with, the bottom of the fields' undo history: Undo never takes a field
-  // back to the empty text it was made with.
-  widget.ReplaceText(value, impl_->shown);
+  // Undo never takes a field back past the text it opens with (Shown).
+  widget.ReplaceText(value, impl_->Shown());
   impl_->Announce(said);
 }
 

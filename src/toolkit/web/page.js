@@ -32,11 +32,6 @@ Module.mmmilPage = (function () {
     element.style.top = top + 'px';
   }
 
-  // The modifiers as ShiftState's bits: Shift 1, Alt 2, Ctrl 4.
-  function shiftOf(event) {
-    return (event.shiftKey ? 1 : 0) | (event.altKey ? 2 : 0) | (event.ctrlKey ? 4 : 0);
-  }
-
   // A typed character as KeyPress's 8-bit key: ISO-8859-1, "?" beyond it.
   function keyOf(character) {
     const code = character.codePointAt(0);
@@ -77,7 +72,7 @@ Module.mmmilPage = (function () {
         return;
       }
       if (event.isComposing) return;
-      if (_mmmil_key_down(event.keyCode, shiftOf(event)) === 0) event.preventDefault();
+      if (_mmmil_key_down(event.keyCode) === 0) event.preventDefault();
       // The control characters that these keys type.
       const control = {Backspace: 8, Enter: 13, Escape: 27}[event.key];
       if (control !== undefined && _mmmil_key_press(index, control) === 0) event.preventDefault();

@@ -105,9 +105,7 @@ Window::Impl* page_window = nullptr;
 
 struct Application::Impl final : LoopRules {
   Impl() : LoopRules("mmmil") {}
-  // The browser delivers the events; the page has no loop of its own.
   void ShowWindowAtStart() override;
-  void Loop() override {}
   // A page can only ask the browser to close it: the browser does so for an
   // installed app's window and for a tab that a script opened or that has
   // shown nothing else. Otherwise the page stays as it is.
@@ -139,14 +137,11 @@ struct Window::Impl final : WindowRules {
 
   void SelectAll(int field) override { JsSelectAll(field); }
 
-  // The text drawn in the largest size of the field's font, down to the
-  // smallest (FitFieldFont), at which it fits; a text cut even there is
-  // shown whole (up to ToolTipText's length) in the field's title.
+  // The text drawn in the size that the field's FieldFit finds for it; a
+  // text cut even at the smallest size is shown in the field's title.
   void Fit(int field) {
-    const int stored_size = SizeOf(description.Fields[field].EditFont);
-    const FieldFontSize fitted = FitFieldFont(stored_size, JsInnerWidth(field),
-                                              [field](int size) { return JsTextWidth(field, size); });
-    JsShowFit(field, fitted.size, fitted.cut ? ToolTipText(FieldText(field)).c_str() : "");
+    fits[field].Refit(JsInnerWidth(field), [field](int size) { return JsTextWidth(field, size); });
+    JsShowFit(field, fits[field].Size(), fits[field].ToolTip(FieldText(field)).c_str());
   }
 
   // The field's text as the page holds it.
@@ -160,7 +155,7 @@ struct Window::Impl final : WindowRules {
   // The user changed the text: it is fitted, then Changed runs.
   void UserChanged(int field) {
     Fit(field);
-    Changed(field);
+    Deliver(&WindowEvents::Changed, field);
   }
 
   void Show() {
@@ -171,6 +166,8 @@ struct Window::Impl final : WindowRules {
   }
 
   WindowDescription description;
+  FieldFit fits[2] = {FieldFit(SizeOf(description.Fields[0].EditFont)),
+                      FieldFit(SizeOf(description.Fields[1].EditFont))};
 };
 
 void Application::Impl::ShowWindowAtStart() {
@@ -182,10 +179,11 @@ Application::Application(int /*argc*/, char** /*argv*/, std::string_view /*deskt
 
 Application::~Application() = default;
 
-// The page stays after the program's start; its events arrive through the
-// mmmil_* functions until the page is closed.
+// The browser delivers the events: the page has no loop of its own, and
+// stays after the program's start. Its events arrive through the mmmil_*
+// functions until the page is closed.
 int Application::Run() {
-  if (!impl_->EndRequested()) impl_->ShowWindowAtStart();
+  impl_->StartLoop();
   return 0;
 }
 
@@ -206,7 +204,7 @@ void Window::SetText(int field, std::string_view text) {
   JsSetText(field, text.data(), text.size());
   impl_->Fit(field);
   if (!said.empty()) JsAnnounce(said.c_str());
-  impl_->Changed(field);
+  impl_->Deliver(&WindowEvents::Changed, field);
 }
 
 int ScreenPixelsPerInch() { return 96; }
@@ -231,23 +229,21 @@ EMSCRIPTEN_KEEPALIVE void mmmil_focused(int field, int by_left_press) {
 }
 
 // Returns the key after KeyDown, 0 when it is withheld from the field.
-EMSCRIPTEN_KEEPALIVE int mmmil_key_down(int key, int shift) {
+EMSCRIPTEN_KEEPALIVE int mmmil_key_down(int key) {
   std::uint16_t code = static_cast<std::uint16_t>(key);
-  if (toolkit::page_window != nullptr) {
-    toolkit::page_window->KeyDown(code, static_cast<toolkit::ShiftState>(shift));
-  }
+  if (toolkit::page_window != nullptr) toolkit::page_window->Deliver(&toolkit::WindowEvents::KeyDown, code);
   return code;
 }
 
 // Returns the character after KeyPress, 0 when the field ignores it.
 EMSCRIPTEN_KEEPALIVE int mmmil_key_press(int field, int key) {
   char character = static_cast<char>(key);
-  if (toolkit::page_window != nullptr) toolkit::page_window->KeyPress(field, character);
+  if (toolkit::page_window != nullptr) toolkit::page_window->Deliver(&toolkit::WindowEvents::KeyPress, field, character);
   return static_cast<unsigned char>(character);
 }
 
 EMSCRIPTEN_KEEPALIVE void mmmil_regional_settings_changed() {
-  if (toolkit::page_window != nullptr) toolkit::page_window->RegionalSettingsChanged();
+  if (toolkit::page_window != nullptr) toolkit::page_window->Deliver(&toolkit::WindowEvents::RegionalSettingsChanged);
 }
 
 }  // extern "C"

@@ -42,7 +42,7 @@ int LauncherShowRequest() {
 // the notice on.
 void ReReadRegionalSettings(Application::Impl& application) {
   SetThreadLocale(LOCALE_USER_DEFAULT);
-  if (application.open_window != nullptr) application.open_window->RegionalSettingsChanged();
+  if (application.open_window != nullptr) application.open_window->Deliver(&WindowEvents::RegionalSettingsChanged);
 }
 
 // The main window, while it exists.
@@ -87,7 +87,7 @@ LRESULT ApplicationMessage(Application::Impl& application, HWND window, UINT mes
           // The window again as it was, or for the first time (after a
           // minimised start).
           if (Window::Impl* main = MainWindow(application)) {
-            main->Show(main->components_created ? SW_SHOW : SW_SHOWNORMAL);
+            main->Show(main->Shown() ? SW_SHOW : SW_SHOWNORMAL);
           }
           return result;
         }
@@ -107,13 +107,13 @@ LRESULT ApplicationMessage(Application::Impl& application, HWND window, UINT mes
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
-LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wparam,
+                                 LPARAM lparam) noexcept {
   Application::Impl* application = g_application;
   if (application == nullptr || application->window != window) {
     return DefWindowProcA(window, message, wparam, lparam);
   }
-  return Guarded(*application,
-                 [&] { return ApplicationMessage(*application, window, message, wparam, lparam); });
+  return ApplicationMessage(*application, window, message, wparam, lparam);
 }
 
 HWND CreateApplicationWindow(const std::string& title) {
@@ -135,17 +135,15 @@ HWND CreateApplicationWindow(const std::string& title) {
 bool PreTranslate(const MSG& message) {
   if (message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
   if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0) return false;
-  // The fields are Unicode windows: the A form would give a thunk, not the
-  // procedure.
-  if (GetWindowLongPtrW(message.hwnd, GWLP_WNDPROC) != reinterpret_cast<LONG_PTR>(EditProc)) {
-    return false;
-  }
-  const auto* field = reinterpret_cast<Field*>(GetWindowLongPtrA(message.hwnd, GWLP_USERDATA));
+  // A field is known by its window, whatever procedures (the tooltip's) stand
+  // in front of its own.
+  Window::Impl* main = g_application != nullptr ? MainWindow(*g_application) : nullptr;
+  const Field* field = main != nullptr ? main->FieldOf(message.hwnd) : nullptr;
   if (field == nullptr) return false;
   // Tab and Shift+Tab move the focus; they reach neither the window's key
   // preview nor the field, and make no character. With two fields, either
   // goes to the other one.
-  static_cast<Window::Impl*>(field->rules)->SelectNext(field->index);
+  main->SelectNext(field->index);
   return true;
 }
 
@@ -156,7 +154,18 @@ Application::Application(int /*argc*/, char** /*argv*/, std::string_view /*deskt
 
 Application::~Application() = default;
 
-int Application::Run() { return impl_->Run(); }
+int Application::Run() {
+  if (impl_->StartLoop()) {
+    // WM_QUIT, which PostEndRequest queues, ends it.
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+      if (win32::PreTranslate(message)) continue;
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+  }
+  return impl_->EndLoop();
+}
 
 void Application::Terminate() { impl_->Terminate(); }
 
@@ -206,16 +215,6 @@ void Application::Impl::ShowWindowAtStart() {
   ShowWindow(window, SW_SHOWNA);
   win32::MainWindow(*this)->Show(show_request == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED
                                                                   : SW_SHOWNORMAL);
-}
-
-void Application::Impl::Loop() {
-  // WM_QUIT, which PostEndRequest queues, ends it.
-  MSG message;
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    if (win32::PreTranslate(message)) continue;
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
 }
 
 void Application::Impl::PostEndRequest() {

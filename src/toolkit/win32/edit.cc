@@ -24,16 +24,20 @@
 namespace toolkit::win32 {
 namespace {
 
-// Text in the system code page, every character without an exact form there
-// turned into "?", which no number contains. The system's default conversion
-// would map it to a look-alike ("⁴" to "4", fullwidth digits to digits).
-std::string Narrow(std::wstring_view wide) {
+// Text in code_page. In the system code page every character without an
+// exact form there is turned into "?", which no number contains: the
+// system's default conversion would map it to a look-alike ("⁴" to "4",
+// fullwidth digits to digits). UTF-8 has a form for every character.
+std::string Narrow(std::wstring_view wide, UINT code_page = CP_ACP) {
   if (wide.empty()) return std::string();
+  const bool utf8 = code_page == CP_UTF8;
+  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const char* const unknown = utf8 ? nullptr : "?";
   const int wide_size = static_cast<int>(wide.size());
-  const int size = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size,
-                                       nullptr, 0, "?", nullptr);
+  const int size = WideCharToMultiByte(code_page, flags, wide.data(), wide_size, nullptr, 0,
+                                       unknown, nullptr);
   std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wide_size, text.data(), size, "?",
+  WideCharToMultiByte(code_page, flags, wide.data(), wide_size, text.data(), size, unknown,
                       nullptr);
   return text;
 }
@@ -56,16 +60,6 @@ int TextWidth(HDC dc, HGDIOBJ font, std::wstring_view text) {
   GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &extent);
   SelectObject(dc, previous);
   return extent.cx;
-}
-
-std::string Utf8Of(std::wstring_view wide) {
-  if (wide.empty()) return std::string();
-  const int wide_size = static_cast<int>(wide.size());
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, nullptr, 0, nullptr, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), wide_size, text.data(), size, nullptr, nullptr);
-  return text;
 }
 
 // The width of the work area (the screen less the task bar) that holds the
@@ -105,15 +99,12 @@ std::wstring WrappedToWidth(HDC dc, std::wstring_view text, int width) {
 
 // The field as the tool of its tooltip control. The size of the Windows 2000
 // form: without the version 6 common controls (the program keeps the classic
-// look) a larger one is refused. The field passes its mouse messages on to
-// the tooltip itself (TTM_RELAYEVENT): with TTF_SUBCLASS the tooltip control
-// would put its own window procedure in front of the field's, and the message
-// loop would no longer know the field by its procedure (Tab would not move
-// the focus out of it).
+// look) a larger one is refused. The tooltip control watches the field's
+// mouse messages itself (TTF_SUBCLASS), in front of the field's procedure.
 TOOLINFOW ToolOf(HWND field, wchar_t* text) {
   TOOLINFOW tool{};
   tool.cbSize = TTTOOLINFOW_V2_SIZE;
-  tool.uFlags = TTF_IDISHWND;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
   tool.hwnd = GetParent(field);
   tool.uId = reinterpret_cast<UINT_PTR>(field);
   tool.lpszText = text;
@@ -145,19 +136,13 @@ LRESULT FieldMessage(Field& impl, HWND window, UINT message, WPARAM wparam, LPAR
   const auto base = [&](WPARAM w) {
     return CallWindowProcW(impl.base_proc, window, message, w, lparam);
   };
-  if (impl.tool_added && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
-    // The tooltip shows and hides itself by the mouse messages of its tool.
-    MSG relayed{window, message, wparam, lparam, static_cast<DWORD>(GetMessageTime()), {}};
-    const DWORD position = GetMessagePos();
-    relayed.pt = POINT{static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position))};
-    SendMessageW(impl.tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
-  }
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       // The key-down is reported first, and may change or withhold the key.
       std::uint16_t key = static_cast<std::uint16_t>(wparam);
-      if (rules.KeyDown(key, CurrentShiftState())) return 0;
+      rules.Deliver(&WindowEvents::KeyDown, key);
+      if (key == 0) return 0;
       return base(key);
     }
     case WM_CHAR: {
@@ -167,7 +152,7 @@ LRESULT FieldMessage(Field& impl, HWND window, UINT message, WPARAM wparam, LPAR
       const std::string original = Narrow(std::wstring_view(&typed, 1));
       char key = original.size() == 1 ? original[0] : '?';
       const char offered = key;
-      rules.KeyPress(impl.index, key);
+      rules.Deliver(&WindowEvents::KeyPress, impl.index, key);
       if (key == 0) return 0;
       if (key == 1) {
         // Ctrl+A selects the whole text: the classic control has no key
@@ -210,7 +195,7 @@ LRESULT FieldMessage(Field& impl, HWND window, UINT message, WPARAM wparam, LPAR
     }
     case WM_PAINT: {
       const LRESULT result = base(wparam);
-      if (impl.cut) impl.MarkCut();
+      if (impl.fit.Cut()) impl.MarkCut();
       return result;
     }
     case WM_NCCALCSIZE: {
@@ -271,7 +256,7 @@ std::wstring Widen(std::string_view text, UINT code_page) {
   return wide;
 }
 
-LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   Field* impl = FieldOf(window);
   if (impl == nullptr || impl->window != window) {
     return DefWindowProcW(window, message, wparam, lparam);
@@ -291,30 +276,33 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
     impl->window = nullptr;
     return CallWindowProcW(base_proc, window, message, wparam, lparam);
   }
-  return Guarded(impl->rules->loop,
-                 [&] { return FieldMessage(*impl, window, message, wparam, lparam); });
+  return FieldMessage(*impl, window, message, wparam, lparam);
 }
 
 void Field::Changed() {
   Fit();
-  if (!replacing) rules->Changed(index);
+  if (!replacing) rules->Deliver(&WindowEvents::Changed, index);
 }
 
-void Field::ReplaceText(std::string_view text) {
+void Field::ReplaceText(std::string_view text, bool undoable) {
   // The control's one-level undo keeps the text that EM_REPLACESEL replaces
   // (with fCanUndo TRUE), so Undo brings back what the user typed; WM_SETTEXT
-  // would empty the undo buffer. The control notifies EN_CHANGE inside
-  // EM_REPLACESEL, before the caret is at the start; Changed runs after.
+  // empties the undo buffer. The control notifies EN_CHANGE inside either,
+  // before the caret is at the start; Changed runs after.
   const std::wstring wide = Widen(text);
   replacing = true;
-  SendMessageW(window, EM_SETSEL, 0, -1);
-  SendMessageW(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
+  if (undoable) {
+    SendMessageW(window, EM_SETSEL, 0, -1);
+    SendMessageW(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(wide.c_str()));
+  } else {
+    SetWindowTextW(window, wide.c_str());
+  }
   // The caret at the start, shown: an unfocused field shows the beginning of
   // a long text.
   SendMessageW(window, EM_SETSEL, 0, 0);
   SendMessageW(window, EM_SCROLLCARET, 0, 0);
   replacing = false;
-  rules->Changed(index);
+  rules->Deliver(&WindowEvents::Changed, index);
 }
 
 HFONT Field::FontOfSize(int em_height) {
@@ -334,21 +322,15 @@ void Field::Fit() {
   RECT inner{};
   SendMessageW(window, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&inner));
   const int inner_width = static_cast<int>(inner.right - inner.left);
-  // The stored font asks for an em height; one that asks for a cell height
-  // keeps its size.
-  const int stored_size = -description.EditFont.Height;
-  FieldFontSize fitted{stored_size, false};
   HDC dc = GetDC(window);
   if (dc == nullptr) return;
-  if (stored_size > 0) {
-    fitted = FitFieldFont(stored_size, inner_width, [&](int em_height) {
-      return TextWidth(dc, FontOfSize(em_height), text);
-    });
-  } else {
-    fitted.cut = !TextFits(TextWidth(dc, font.Get(), text), inner_width);
-  }
+  // FontOfSize of the stored size is the stored font, also one that asks
+  // for a cell height and keeps its size.
+  const FieldFit::Change change = fit.Refit(
+      inner_width, [&](int em_height) { return TextWidth(dc, FontOfSize(em_height), text); });
   ReleaseDC(window, dc);
-  if (stored_size > 0 && fitted.size != size) {
+  const FieldFontSize fitted{fit.Size(), fit.Cut()};
+  if (fitted.size > 0 && fitted.size != size) {
     fitting = true;
     DWORD start = 0, end = 0;
     SendMessageW(window, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
@@ -370,8 +352,7 @@ void Field::Fit() {
     size = fitted.size;
     fitting = false;
   }
-  if (cut != fitted.cut) InvalidateRect(window, nullptr, TRUE);
-  cut = fitted.cut;
+  if (change.cut_changed) InvalidateRect(window, nullptr, TRUE);
   UpdateToolTip();
 }
 
@@ -397,7 +378,7 @@ void Field::UpdateToolTip() {
   if (window == nullptr) return;
   std::wstring tip;
   TOOLINFOW tool = ToolOf(window, tip.data());
-  if (!cut) {
+  if (!fit.Cut()) {
     if (tool_added) SendMessageW(tooltip, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&tool));
     tool_added = false;
     return;
@@ -420,7 +401,7 @@ void Field::UpdateToolTip() {
   if (dc == nullptr) return;
   const HGDIOBJ previous =
       SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(tooltip, WM_GETFONT, 0, 0)));
-  tip = WrappedToWidth(dc, Widen(ToolTipText(Utf8Of(WideText(window))), CP_UTF8), width);
+  tip = WrappedToWidth(dc, Widen(fit.ToolTip(Narrow(WideText(window), CP_UTF8)), CP_UTF8), width);
   SelectObject(dc, previous);
   ReleaseDC(tooltip, dc);
   tool.lpszText = tip.data();
@@ -502,11 +483,11 @@ void Field::SetText(std::string_view new_text) {
   // it already holds: an equal text must not reach it.
   if (new_text == Text()) return;
   if (window != nullptr) {
-    ReplaceText(new_text);
+    ReplaceText(new_text, rules->Shown());
     return;
   }
   text = std::string(new_text);
-  rules->Changed(index);
+  rules->Deliver(&WindowEvents::Changed, index);
 }
 
 }  // namespace toolkit::win32

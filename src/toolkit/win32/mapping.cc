@@ -44,14 +44,6 @@ HBRUSH BrushFor(const Color& color, GdiObject& owned) {
   return static_cast<HBRUSH>(owned.Get());
 }
 
-ShiftState CurrentShiftState() {
-  unsigned state = kShiftNone;
-  if (GetKeyState(VK_SHIFT) < 0) state |= kShiftShift;
-  if (GetKeyState(VK_MENU) < 0) state |= kShiftAlt;
-  if (GetKeyState(VK_CONTROL) < 0) state |= kShiftCtrl;
-  return static_cast<ShiftState>(state);
-}
-
 }  // namespace win32
 
 int ScreenPixelsPerInch() {

@@ -26,7 +26,7 @@ void ProcessMessages() {
   MSG message;
   while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     if (message.message == WM_QUIT) {
-      // The end request is left for the loop of Run.
+      // The end request is left for the loop of Application::Run.
       PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }

@@ -13,7 +13,7 @@ namespace toolkit::testing {
 // The application's zero-size window, which receives the system's notices.
 HWND WindowOf(const Application& application);
 HWND WindowOf(const Window& window);
-// Null before the window is first shown.
+// Null once the window is destroyed.
 HWND FieldWindow(const Window& window, int field);
 // The tooltip control of the field's window (null until its text is first
 // cut); the field is its tool only while its text is cut, too wide for the

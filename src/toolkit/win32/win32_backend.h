@@ -8,7 +8,6 @@
 
 #include <windows.h>
 
-#include <exception>
 #include <map>
 #include <memory>
 #include <string>
@@ -51,36 +50,23 @@ COLORREF ToColorRef(const Color& color);
 // A brush of the colour; a system colour gives the shared system brush, which
 // must not be deleted (owned is then left empty).
 HBRUSH BrushFor(const Color& color, GdiObject& owned);
-// Shift, Alt and Ctrl as held now (for the message being handled).
-ShiftState CurrentShiftState();
 
 // The message loop's own handling of a message before it is dispatched: Tab
 // and Shift+Tab in a field move the focus. True when the message is used up.
 bool PreTranslate(const MSG& message);
 
-// The window's class, and the fields' window procedure.
+// The window's class, and the fields' window procedure. The window
+// procedures throw nothing: the event rules catch every failure of a
+// handler, and no exception may cross the system's code back to the loop.
 void RegisterFormClass();
-LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
-
-// Runs a window procedure's handling of one message. A failure that escapes
-// it is shown in the error box, and the message counts as handled, so that
-// no exception crosses the system's code back to the loop.
-template <class Handling>
-LRESULT Guarded(LoopRules& loop, const Handling& handling) noexcept {
-  try {
-    return handling();
-  } catch (...) {
-    loop.HandleException(std::current_exception());
-    return 0;
-  }
-}
+LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
 
 // One entry field: the system's "EDIT" control, subclassed (edit.cc).
 struct Field {
   WindowRules* rules = nullptr;
   int index = 0;
   FieldDescription description{};
-  std::string text;  // the text while the field has no window
+  std::string text;  // the text while the field has no window (once it is gone)
   HWND window = nullptr;
   WNDPROC base_proc = nullptr;
   GdiObject font;  // in the stored size
@@ -88,7 +74,7 @@ struct Field {
   // em height; made when first needed and kept for the next text.
   std::map<int, GdiObject> smaller_fonts;
   int size = 0;          // the em height the control draws in now
-  bool cut = false;      // the text does not fit even at the smallest size
+  FieldFit fit{0};       // the size the text needs, its cut and its tooltip
   bool fitting = false;  // inside Fit's change of the control's font
   HBRUSH background = nullptr;
   GdiObject owned_background;
@@ -111,9 +97,10 @@ struct Field {
   // follows the text, and Changed runs unless the change is part of a
   // replacement by SetText, which reports it itself.
   void Changed();
-  // Replaces the window's text as one edit that the control's Undo takes
-  // back, and reports the change once the caret is at the start.
-  void ReplaceText(std::string_view text);
+  // Replaces the window's text, as one edit that the control's Undo takes
+  // back when undoable, else as the bottom of its undo; reports the change
+  // once the caret is at the start.
+  void ReplaceText(std::string_view text, bool undoable);
   // Draws the text in the largest size of the stored font, down to the
   // smallest size (FitFieldFont), at which it fits the field, after a change
   // of its text, font or size; caret and selection stay. Then the tooltip
@@ -150,7 +137,6 @@ struct Application::Impl final : LoopRules {
   ~Impl() override;
 
   void ShowWindowAtStart() override;
-  void Loop() override;
   void PostEndRequest() override;
   void ShowErrorBox(const std::string& text) override;
   // The session ends: the window goes at once, and no handler runs.
@@ -173,9 +159,6 @@ struct Window::Impl final : WindowRules {
   // Gives the focus to the active field, or at the first activation to
   // field 0.
   void FocusActiveField() const;
-  // The labels' and the fields' windows, in tab order, which is also the
-  // order of the windows; made when the window is first shown.
-  void CreateComponents();
   // Shows the window with show (SW_...) and activates it.
   void Show(int show);
   // Destroys the window's windows without reporting anything.
@@ -191,7 +174,6 @@ struct Window::Impl final : WindowRules {
   Color background_color = clBtnFace;
   HBRUSH background = nullptr;
   win32::GdiObject owned_background;
-  bool components_created = false;
   win32::Field fields[2];
   win32::Label labels[2];
 };

@@ -86,8 +86,6 @@ LRESULT FormMessage(Window::Impl& impl, HWND window, UINT message, WPARAM wparam
       // There is no close query: closing the window ends the application.
       impl.Closed();
       return 0;
-    case WM_QUERYENDSESSION:
-      return TRUE;
     case WM_SYSCOMMAND:
       if ((wparam & 0xFFF0) == SC_MINIMIZE) {
         // The window minimises through the task-bar entry's window.
@@ -100,14 +98,14 @@ LRESULT FormMessage(Window::Impl& impl, HWND window, UINT message, WPARAM wparam
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
-LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
     SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
   Window::Impl* impl = WindowOf(window);
   if (impl == nullptr) return DefWindowProcA(window, message, wparam, lparam);
-  return Guarded(impl->loop, [&] { return FormMessage(*impl, window, message, wparam, lparam); });
+  return FormMessage(*impl, window, message, wparam, lparam);
 }
 
 void CreateLabelWindow(Label& label, HWND parent) {
@@ -219,6 +217,7 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
     field.rules = this;
     field.index = i;
     field.description = description.Fields[i];
+    field.fit = FieldFit(-field.description.EditFont.Height);
     field.font.Reset(win32::CreateFontFor(field.description.EditFont));
     field.background = win32::BrushFor(field.description.BackgroundColor, field.owned_background);
   }
@@ -242,6 +241,12 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
   HMENU menu = GetSystemMenu(window, FALSE);
   for (UINT command : {SC_RESTORE, SC_SIZE, SC_MINIMIZE, SC_MAXIMIZE}) {
     DeleteMenu(menu, command, MF_BYCOMMAND);
+  }
+  // The labels and the fields in tab order, which is also the order of the
+  // windows; each label just before the field it names.
+  for (int i = 0; i < 2; ++i) {
+    win32::CreateLabelWindow(labels[i], window);
+    fields[i].CreateWindowIn(window);
   }
 }
 
@@ -272,19 +277,8 @@ void Window::Impl::FocusActiveField() const {
   if (field != nullptr && GetFocus() != field) SetFocus(field);
 }
 
-void Window::Impl::CreateComponents() {
-  if (components_created) return;
-  components_created = true;
-  // In tab order, which is also the order of the windows; each label just
-  // before the field it names.
-  for (int i = 0; i < 2; ++i) {
-    win32::CreateLabelWindow(labels[i], window);
-    fields[i].CreateWindowIn(window);
-  }
-}
-
 void Window::Impl::Show(int show) {
-  CreateComponents();
+  MarkShown();
   ShowWindow(window, show);
   SetForegroundWindow(window);
 }

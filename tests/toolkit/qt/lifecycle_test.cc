@@ -39,11 +39,11 @@ bool HandlersClosed() { return toolkit::testing::HandlersClosed(*g_application);
 class Counter final : public toolkit::WindowEvents {
  public:
   explicit Counter(TForm1& form) : form_(form) {}
-  void KeyDown(std::uint16_t& key, toolkit::ShiftState shift) override {
+  void KeyDown(std::uint16_t& key) override {
     if (key_down) {
-      key_down(key, shift);
+      key_down(key);
     } else {
-      form_.KeyDown(key, shift);
+      form_.KeyDown(key);
     }
   }
   void KeyPress(int field, char& key) override { form_.KeyPress(field, key); }
@@ -58,7 +58,7 @@ class Counter final : public toolkit::WindowEvents {
   }
   void RegionalSettingsChanged() override { form_.RegionalSettingsChanged(); }
 
-  std::function<void(std::uint16_t&, toolkit::ShiftState)> key_down;
+  std::function<void(std::uint16_t&)> key_down;
   bool fail_on_change = false;
   int handlers_run = 0;
 
@@ -109,8 +109,8 @@ class LifecycleTest : public testing::Test {
 
 TEST_F(LifecycleTest, EscapeEndsTheLoopAfterTheHandlerHasRunToItsEnd) {
   bool handler_finished = false;
-  counter->key_down = [this, &handler_finished](std::uint16_t& key, toolkit::ShiftState shift) {
-    form->KeyDown(key, shift);
+  counter->key_down = [this, &handler_finished](std::uint16_t& key) {
+    form->KeyDown(key);
     handler_finished = EndRequested();
   };
   int runs_at_escape = -1;

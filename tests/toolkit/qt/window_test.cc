@@ -90,12 +90,12 @@ class Recorder final : public toolkit::WindowEvents {
  public:
   Recorder(TForm1& form, std::vector<std::string>& log) : form_(form), log_(log) {}
 
-  void KeyDown(std::uint16_t& key, toolkit::ShiftState shift) override {
-    log_.push_back("down " + std::to_string(key) + (shift ? " +" + std::to_string(shift) : ""));
+  void KeyDown(std::uint16_t& key) override {
+    log_.push_back("down " + std::to_string(key));
     if (on_key_down) {
       on_key_down(key);
     } else {
-      form_.KeyDown(key, shift);
+      form_.KeyDown(key);
     }
   }
   void KeyPress(int field, char& key) override {
@@ -327,28 +327,27 @@ TEST_P(WindowTest, Typing) {
 
 TEST_P(WindowTest, KeyRoute) {
   // What the window's key-down and the field's character events see for each
-  // key, and in which order. Keys other than Escape, letters and digits have
-  // one code, 255.
+  // key, and in which order. Keys other than Escape have one code, 255.
   struct Row {
     const char* name;
     Key key;
     Log events;
   };
   const Row rows[] = {
-      {"digit", CharacterKey('5'), {"down 53", "mm press 53", "mm change", "mil change"}},
+      {"digit", CharacterKey('5'), {"down 255", "mm press 53", "mm change", "mil change"}},
       {"Enter", Key{Qt::Key_Return}, {"down 255", "mm press 13"}},
       {"keypad Enter", Key{Qt::Key_Enter, Qt::KeypadModifier}, {"down 255", "mm press 13"}},
       {"Backspace", Key{Qt::Key_Backspace}, {"down 255", "mm press 8", "mm change", "mil change"}},
       {"Delete has no character", Key{Qt::Key_Delete}, {"down 255", "mm change", "mil change"}},
       {"Left has no character", Key{Qt::Key_Left}, {"down 255"}},
-      {"Ctrl+A", Key{Qt::Key_A, Qt::ControlModifier}, {"down 255 +4", "down 65 +4", "mm press 1"}},
-      {"Alt held", Key{Qt::Key_Home, Qt::AltModifier}, {"down 255 +2", "down 255 +2"}},
+      {"Ctrl+A", Key{Qt::Key_A, Qt::ControlModifier}, {"down 255", "down 255", "mm press 1"}},
+      {"Alt held", Key{Qt::Key_Home, Qt::AltModifier}, {"down 255", "down 255"}},
       {"Alt with a letter has no character",
        Key{Qt::Key_B, Qt::AltModifier, "b"},
-       {"down 255 +2", "down 66 +2"}},
+       {"down 255", "down 255"}},
       {"Alt+Backspace has no character",
        Key{Qt::Key_Backspace, Qt::AltModifier},
-       {"down 255 +2", "down 255 +2"}},
+       {"down 255", "down 255"}},
       {"AltGr with a letter has its character",
        Key{Qt::Key_At, Qt::GroupSwitchModifier, "@"},
        {"down 255", "mm press 64", "mm change", "mil change"}},
@@ -357,7 +356,7 @@ TEST_P(WindowTest, KeyRoute) {
        {"down 255", "mm press 46", "mm change", "mil change"}},
       {"Ctrl+Tab reaches the form",
        Key{Qt::Key_Tab, Qt::ControlModifier},
-       {"down 255 +4", "down 255 +4"}},
+       {"down 255", "down 255"}},
       {"Escape", Key{Qt::Key_Escape}, {"down 27", "mm press 27"}},
       {"Tab does not", Key{Qt::Key_Tab}, {"mil enter"}},
   };
@@ -382,8 +381,8 @@ TEST_P(WindowTest, TabAndShiftTabMoveTheFocusAndSelectTheWholeText) {
   const Row rows[] = {
       {Key{Qt::Key_Tab}, kMil, {"mil enter"}},
       {Key{Qt::Key_Tab}, kMm, {"mm enter"}},
-      {Key{Qt::Key_Backtab, Qt::ShiftModifier}, kMil, {"down 255 +1", "mil enter"}},
-      {Key{Qt::Key_Backtab, Qt::ShiftModifier}, kMm, {"down 255 +1", "mm enter"}},
+      {Key{Qt::Key_Backtab, Qt::ShiftModifier}, kMil, {"down 255", "mil enter"}},
+      {Key{Qt::Key_Backtab, Qt::ShiftModifier}, kMm, {"down 255", "mm enter"}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.events.back());
@@ -523,7 +522,7 @@ TEST_P(WindowTest, PasteRaisesOneChangeAndNoCharacters) {
   Paste(other_separator);
   EXPECT_EQ(Text(kMm), other_separator.toStdString());
   EXPECT_EQ(Text(kMil), "mm hiba!");
-  EXPECT_EQ(log, (Log{"down 255 +4", "down 86 +4", "mm press 22", "mm change", "mil change"}));
+  EXPECT_EQ(log, (Log{"down 255", "down 255", "mm press 22", "mm change", "mil change"}));
 }
 
 // Entering a field re-derives the other field from the rounded value and
@@ -1197,12 +1196,12 @@ TEST_P(WindowTest, SystemColorsFollowAChangeOfTheApplicationsPalette) {
       loop.quit();
     });
     loop.exec();
-    EXPECT_EQ(Window()->palette().color(QPalette::Window), row.face);
+    EXPECT_EQ(Window()->palette().color(Window()->backgroundRole()), row.face);
     // Drawn: a spot of the face below the labels, and the labels' text.
     EXPECT_EQ(Window()->grab().toImage().pixelColor(320, 150), row.face);
     for (int label : {0, 1}) {
       QLabel* widget = toolkit::testing::LabelWidget(form->window(), label);
-      EXPECT_EQ(widget->palette().color(QPalette::WindowText), row.text);
+      EXPECT_EQ(widget->palette().color(widget->foregroundRole()), row.text);
       EXPECT_TRUE(Shows(widget->grab().toImage(), row.text)) << widget->text().toStdString();
     }
     QLineEdit* mil = Widget(kMil);

@@ -88,7 +88,7 @@ class TwoFields final : public toolkit::WindowEvents {
                 .WindowFont = kWindowFont,
                 .PixelsPerInch = 96,
                 .TextHeight = 13,
-                .Labels = {{220, 8, 0, 0, kLabelFont, "one"}, {220, 50, 0, 0, kLabelFont, "two"}},
+                .Labels = {{220, 8, kLabelFont, "one"}, {220, 50, kLabelFont, "two"}},
                 .Fields = {{{8, 8, field_width, field_height}, field_font, kSilver},
                            {{8, 50, field_width, field_height}, field_font, kSilver}}},
                *this) {
@@ -98,9 +98,9 @@ class TwoFields final : public toolkit::WindowEvents {
     }
   }
 
-  void KeyDown(std::uint16_t& key, toolkit::ShiftState shift) override {
+  void KeyDown(std::uint16_t& key) override {
     if (OnKeyDown) {
-      OnKeyDown(key, shift);
+      OnKeyDown(key);
       return;
     }
     log.push_back("key down " + std::to_string(key));
@@ -129,7 +129,7 @@ class TwoFields final : public toolkit::WindowEvents {
  public:
   Edit* first = &fields_[0];
   Edit* second = &fields_[1];
-  std::function<void(std::uint16_t&, toolkit::ShiftState)> OnKeyDown;
+  std::function<void(std::uint16_t&)> OnKeyDown;
   std::function<void()> OnRegionalSettingsChange;
   std::vector<std::string> log;
   std::uint16_t withheld_key = 0;
@@ -914,7 +914,7 @@ TEST_F(ToolkitWin32, RegionalSettingsNoticesArePassedOnWithTheNewSymbol) {
 
 TEST_F(ToolkitWin32, TheRequestingHandlerRunsToItsEndAndNothingRunsAfterTheLoop) {
   bool handler_finished = false;
-  form->OnKeyDown = [&](std::uint16_t& key, toolkit::ShiftState) {
+  form->OnKeyDown = [&](std::uint16_t& key) {
     if (key != VK_ESCAPE) return;
     g_application->Terminate();
     EXPECT_TRUE(EndRequested());
