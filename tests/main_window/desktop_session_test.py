@@ -322,16 +322,8 @@ def read_png_rgb(path):
 
 def screenshot_colors(session, env):
     """Counts the pixels of each colour on the compositor's output."""
-    before = set(glob.glob(os.path.join(session.work, "wayland-screenshot-*.png")))
-    shooter = session.start("screenshooter", ["weston-screenshooter"], env=env, cwd=session.work)
-    try:
-        shooter.wait(timeout=WAIT_SECONDS)
-    except subprocess.TimeoutExpired:
-        raise Failure("weston-screenshooter did not finish")
-    taken = set(glob.glob(os.path.join(session.work, "wayland-screenshot-*.png"))) - before
-    check(len(taken) == 1, "weston-screenshooter saved the compositor's output")
     counts = {}
-    for row in read_png_rgb(taken.pop()):
+    for row in screenshot_rows(session, env):
         for pixel in row:
             counts[pixel] = counts.get(pixel, 0) + 1
     return counts
