@@ -923,15 +923,23 @@ def save_screenshot(rows, box):
         print(f"wrote {path}", flush=True)
 
 
-def wayland_mutter(program_path, session, env):
-    env["WAYLAND_DISPLAY"] = start_mutter(session, env)
-    remote = MutterRemote(env)
+def start_on_compositor(program_path, session, env):
+    """Starts the program on the compositor that env's WAYLAND_DISPLAY names,
+    with its standard error logged apart, and waits for its window to be
+    active. Returns the program, its window and its two fields."""
     enable_accessibility(env)
     program = start_program(session, program_path, env["WAYLAND_DISPLAY"], env, errors_apart=True)
     window = application_window(program)
     check_wayland_platform(program)
     mm, mil = fields_of(window)
     wait_for("the window's activation", lambda: window.getState().contains(pyatspi.STATE_ACTIVE))
+    return program, window, mm, mil
+
+
+def wayland_mutter(program_path, session, env):
+    env["WAYLAND_DISPLAY"] = start_mutter(session, env)
+    remote = MutterRemote(env)
+    program, window, mm, mil = start_on_compositor(program_path, session, env)
 
     remote.keys(0x35)  # 5
     expect_text(mm, "5", "the millimetre field after typing 5")
@@ -1206,12 +1214,7 @@ def start_kwin(session, env):
 def wayland_kwin(program_path, session, env):
     env["WAYLAND_DISPLAY"] = start_kwin(session, env)
     keyboard = KWinFakeInput(os.path.join(env["XDG_RUNTIME_DIR"], env["WAYLAND_DISPLAY"]))
-    enable_accessibility(env)
-    program = start_program(session, program_path, env["WAYLAND_DISPLAY"], env, errors_apart=True)
-    window = application_window(program)
-    check_wayland_platform(program)
-    mm, mil = fields_of(window)
-    wait_for("the window's activation", lambda: window.getState().contains(pyatspi.STATE_ACTIVE))
+    program, window, mm, mil = start_on_compositor(program_path, session, env)
 
     # KWin draws the frame (Breeze): the window's surface is its client area.
     known = kwin_window(session, env, program.pid)
