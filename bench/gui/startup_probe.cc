@@ -22,6 +22,8 @@
 #include <fstream>
 #include <string>
 
+#include "resident_size.h"
+
 namespace {
 
 double NowMs() {
@@ -45,15 +47,6 @@ double CpuMs(pid_t pid) {
     closedir(directory);
   }
   return total_ns / 1e6;
-}
-
-long ResidentKib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return -1;
 }
 
 }  // namespace

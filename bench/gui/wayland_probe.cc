@@ -23,6 +23,8 @@
 #include <set>
 #include <string>
 
+#include "resident_size.h"
+
 namespace {
 
 // The wall clock as libwayland stamps its log: microseconds modulo 2^32.
@@ -30,15 +32,6 @@ std::uint32_t StampNow() {
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
   return static_cast<std::uint32_t>(now.tv_sec * 1000000LL + now.tv_nsec / 1000);
-}
-
-long ResidentKib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
-  }
-  return -1;
 }
 
 int MappedDrivers(pid_t pid) {
