@@ -101,6 +101,24 @@ std::string ToolTipText(std::string_view text) {
          " characters)";
 }
 
+std::string WrappedToWidth(std::string_view text, int width,
+                           const std::function<int(std::string_view line)>& width_of) {
+  std::string wrapped;
+  std::size_t line = 0;  // where the line being filled starts
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t next = at + 1;
+    while (next < text.size() && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80) ++next;
+    if (at > line && width_of(text.substr(line, next - line)) > width) {
+      const std::size_t blank = text.substr(line, at - line).rfind(' ');
+      const std::size_t cut = blank != std::string_view::npos && blank > 0 ? line + blank + 1 : at;
+      wrapped.append(text.substr(line, cut - line)).push_back('\n');
+      line = cut;
+    }
+    at = next;
+  }
+  return wrapped.append(text.substr(line));
+}
+
 // ---------------------------------------------------------------------------
 // The loop.
 

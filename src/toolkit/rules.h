@@ -75,6 +75,12 @@ inline constexpr std::size_t kToolTipCharacters = 300;
 // sequence, and followed by "\u2026 (N characters)" with N the whole text's
 // length in characters.
 std::string ToolTipText(std::string_view text);
+// A tooltip's text in UTF-8 with line breaks, so that no line is wider than
+// width pixels as width_of measures a line: after the last blank that keeps
+// the line narrow enough, else between two characters. A tooltip breaks
+// lines only at blanks, and a long number has none.
+std::string WrappedToWidth(std::string_view text, int width,
+                           const std::function<int(std::string_view line)>& width_of);
 
 // What a field shows of its text: the size it draws it in, whether it is
 // cut and the tooltip then. Each backend keeps one per field and refits it
@@ -179,8 +185,8 @@ class WindowRules {
   // per new text: a number with its unit after it, "<after> <caption>"
   // ("196.85 mil"); any other text, such as an error text, alone ("mil
   // hiba!"), since a unit after it reads as part of it; the caption alone for
-  // an empty text. A text that ends in a digit is taken for a number. Empty, and nothing is said, when the text is
-  // unchanged, when field itself has the focus, before the window's first
+  // an empty text. A text that ends in a digit is taken for a number. Empty, and nothing is said,
+  // when the text is unchanged, when field itself has the focus, before the window's first
   // activation (the program's own start) and once the handlers are closed.
   std::string Announcement(int field, std::string_view before, std::string_view after,
                            std::string_view caption) const;

@@ -293,5 +293,38 @@ TEST(ToolTipText, TheWholeTextUpToItsLimitThenTheCutTextAndTheLength) {
   for (const Row& row : rows) EXPECT_EQ(ToolTipText(row.text), row.tip) << row.name;
 }
 
+TEST(WrappedToWidth, BreaksAfterTheLastBlankThatFitsElseBetweenCharacters) {
+  // Ten pixels a character, counted in code points as a font would draw them.
+  const auto width_of = [](std::string_view line) {
+    int characters = 0;
+    for (const char byte : line) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    return 10 * characters;
+  };
+  struct Row {
+    const char* text;
+    int width;
+    const char* wrapped;
+  };
+  const Row rows[] = {
+      {"", 50, ""},
+      {"12345", 50, "12345"},
+      {"1234567", 30, "123\n456\n7"},
+      {"12 3456 78", 50, "12 \n3456 \n78"},
+      // A blank at the start of a line makes no empty line.
+      {" 2345", 30, " 23\n45"},
+      // At least one character a line, where not even one fits.
+      {"123", 5, "1\n2\n3"},
+      // Never inside a character's UTF-8 sequence.
+      {"\xC3\xA9\xC3\xA9\xC3\xA9", 20, "\xC3\xA9\xC3\xA9\n\xC3\xA9"},
+      {"1\xF0\x9D\x9F\x98"
+       "2",
+       20, "1\xF0\x9D\x9F\x98\n2"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(WrappedToWidth(row.text, row.width, width_of), row.wrapped)
+        << row.text << " in " << row.width;
+  }
+}
+
 }  // namespace
 }  // namespace toolkit
