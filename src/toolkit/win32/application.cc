@@ -37,30 +37,26 @@ int LauncherShowRequest() {
   return (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : SW_SHOWNORMAL;
 }
 
-// The user's regional settings may have changed: take the user's current
-// defaults for this thread, so that UserDecimalSymbol reads them, and pass
-// the notice on.
-void ReReadRegionalSettings(Application::Impl& application) {
-  SetThreadLocale(LOCALE_USER_DEFAULT);
-  if (application.open_window != nullptr) application.open_window->Deliver(&WindowEvents::RegionalSettingsChanged);
-}
-
 // The main window, while it exists.
 Window::Impl* MainWindow(const Application::Impl& application) {
   return static_cast<Window::Impl*>(application.open_window);
 }
 
-LRESULT ApplicationMessage(Application::Impl& application, HWND window, UINT message, WPARAM wparam,
-                           LPARAM lparam) {
-  const Application::Impl& impl = application;
-  if (message == impl.taskbar_created && impl.taskbar_created != 0) {
-    ReReadRegionalSettings(application);
+LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+  Application::Impl* const application = g_application;
+  if (application == nullptr || application->window != window) {
     return DefWindowProcA(window, message, wparam, lparam);
   }
+  Window::Impl* const main = MainWindow(*application);
+  if (message == WM_SETTINGCHANGE || (message == application->taskbar_created && message != 0)) {
+    // The user's regional settings may have changed: the user's current
+    // defaults for this thread, so that UserDecimalSymbol reads them, and
+    // the notice passed on.
+    SetThreadLocale(LOCALE_USER_DEFAULT);
+    if (main != nullptr) main->Deliver(&WindowEvents::RegionalSettingsChanged);
+    return message == WM_SETTINGCHANGE ? 0 : DefWindowProcA(window, message, wparam, lparam);
+  }
   switch (message) {
-    case WM_SETTINGCHANGE:
-      ReReadRegionalSettings(application);
-      return 0;
     case WM_QUERYENDSESSION:
       // Nothing needs saving, so the program agrees at once.
       return TRUE;
@@ -68,52 +64,34 @@ LRESULT ApplicationMessage(Application::Impl& application, HWND window, UINT mes
       if (wparam != FALSE) {
         // The session ends: the system ends the process once this returns, so
         // end in order here, without any handler, with exit code 0.
-        application.EndSession();
+        application->EndSession();
         ExitProcess(0);
       }
       return 0;
     case WM_CLOSE:
       // Close in the task-bar entry's menu closes the window: the end.
-      application.Terminate();
+      application->Terminate();
       return 0;
     case WM_SYSCOMMAND:
-      switch (wparam & 0xFFF0) {
-        case SC_MINIMIZE:
-          // Minimising the task-bar entry hides the window.
-          if (Window::Impl* main = MainWindow(application)) ShowWindow(main->window, SW_HIDE);
-          return DefWindowProcA(window, message, wparam, lparam);
-        case SC_RESTORE: {
-          const LRESULT result = DefWindowProcA(window, message, wparam, lparam);
-          // The window again as it was, or for the first time (after a
-          // minimised start).
-          if (Window::Impl* main = MainWindow(application)) {
-            main->Show(main->Shown() ? SW_SHOW : SW_SHOWNORMAL);
-          }
-          return result;
-        }
-        default:
-          break;
+      if ((wparam & 0xFFF0) == SC_MINIMIZE) {
+        // Minimising the task-bar entry hides the window.
+        if (main != nullptr) ShowWindow(main->window, SW_HIDE);
+      } else if ((wparam & 0xFFF0) == SC_RESTORE) {
+        const LRESULT result = DefWindowProcA(window, message, wparam, lparam);
+        // The window again as it was, or for the first time (after a
+        // minimised start).
+        if (main != nullptr) main->Show(main->Shown() ? SW_SHOW : SW_SHOWNORMAL);
+        return result;
       }
       break;
     case WM_SETFOCUS:
       // Activating the task-bar entry activates the window.
-      if (Window::Impl* main = MainWindow(application)) {
-        if (IsWindowVisible(main->window)) SetFocus(main->window);
-      }
+      if (main != nullptr && IsWindowVisible(main->window)) SetFocus(main->window);
       return 0;
     default:
       break;
   }
   return DefWindowProcA(window, message, wparam, lparam);
-}
-
-LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wparam,
-                                 LPARAM lparam) noexcept {
-  Application::Impl* application = g_application;
-  if (application == nullptr || application->window != window) {
-    return DefWindowProcA(window, message, wparam, lparam);
-  }
-  return ApplicationMessage(*application, window, message, wparam, lparam);
 }
 
 HWND CreateApplicationWindow(const std::string& title) {
@@ -143,7 +121,7 @@ bool PreTranslate(const MSG& message) {
   // Tab and Shift+Tab move the focus; they reach neither the window's key
   // preview nor the field, and make no character. With two fields, either
   // goes to the other one.
-  main->SelectNext(field->index);
+  if (HWND next = main->fields[1 - field->index].window) SetFocus(next);
   return true;
 }
 
@@ -178,16 +156,14 @@ Application::Impl::Impl(std::string title) : LoopRules(std::move(title)) {
   win32::RegisterFormClass();
   window = win32::CreateApplicationWindow(Title());
 
-  HINSTANCE instance = win32::Instance();
-  icon =
-      static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXICON),
-                                    GetSystemMetrics(SM_CYICON), LR_SHARED));
-  small_icon =
-      static_cast<HICON>(LoadImageA(instance, "MAINICON", IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                    GetSystemMetrics(SM_CYSMICON), LR_SHARED));
-  if (icon != nullptr) {
-    SendMessageA(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageA(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon));
+  const auto icon = [](int size_x, int size_y) {
+    return reinterpret_cast<LPARAM>(LoadImageA(win32::Instance(), "MAINICON", IMAGE_ICON,
+                                               GetSystemMetrics(size_x), GetSystemMetrics(size_y),
+                                               LR_SHARED));
+  };
+  if (const LPARAM big = icon(SM_CXICON, SM_CYICON)) {
+    SendMessageA(window, WM_SETICON, ICON_BIG, big);
+    SendMessageA(window, WM_SETICON, ICON_SMALL, icon(SM_CXSMICON, SM_CYSMICON));
   }
 }
 

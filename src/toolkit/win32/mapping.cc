@@ -37,11 +37,11 @@ COLORREF ToColorRef(const Color& color) {
 
 HBRUSH BrushFor(const Color& color, GdiObject& owned) {
   if (color.IsSystem()) {
-    owned.Reset();
+    owned.reset();
     return GetSysColorBrush(color.SystemIndex());
   }
-  owned.Reset(CreateSolidBrush(ToColorRef(color)));
-  return static_cast<HBRUSH>(owned.Get());
+  owned.reset(CreateSolidBrush(ToColorRef(color)));
+  return static_cast<HBRUSH>(owned.get());
 }
 
 }  // namespace win32
@@ -56,7 +56,7 @@ int ScreenPixelsPerInch() {
 TextExtent MeasureText(const Font& font, std::string_view text) {
   HDC screen = GetDC(nullptr);
   win32::GdiObject handle(win32::CreateFontFor(font));
-  HGDIOBJ previous = SelectObject(screen, handle.Get());
+  HGDIOBJ previous = SelectObject(screen, handle.get());
   SIZE size{};
   GetTextExtentPoint32A(screen, text.data(), static_cast<int>(text.size()), &size);
   TEXTMETRICA metrics{};

@@ -14,22 +14,14 @@ namespace {
 
 constexpr char kFormClass[] = "MmmilForm";
 
-Window::Impl* WindowOf(HWND window) {
-  return reinterpret_cast<Window::Impl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-}
-
-// Takes the brushes of the window and of its fields again after a change of
-// the system colours. A system colour's brush need not survive the change
-// (Wine deletes it and makes a new one), and painting with a deleted brush
-// paints nothing, which left a white face behind.
-void RetakeBrushes(Window::Impl& impl) {
-  impl.background = BrushFor(impl.background_color, impl.owned_background);
-  for (Field& field : impl.fields) {
-    field.background = BrushFor(field.description.BackgroundColor, field.owned_background);
+LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+  if (message == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
+    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-}
-
-LRESULT FormMessage(Window::Impl& impl, HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* const form = reinterpret_cast<Window::Impl*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+  if (form == nullptr) return DefWindowProcA(window, message, wparam, lparam);
+  Window::Impl& impl = *form;
   switch (message) {
     case WM_ACTIVATE:
       // Activation gives the focus back to the field that had it; the first
@@ -44,8 +36,6 @@ LRESULT FormMessage(Window::Impl& impl, HWND window, UINT message, WPARAM wparam
       return 0;
     case WM_COMMAND:
       if (HIWORD(wparam) == EN_CHANGE) {
-        // While a field's window is being created with its text, its handle
-        // is not known yet: no field is found, and no change is reported.
         if (Field* field = impl.FieldOf(reinterpret_cast<HWND>(lparam))) field->Changed();
         return 0;
       }
@@ -74,11 +64,15 @@ LRESULT FormMessage(Window::Impl& impl, HWND window, UINT message, WPARAM wparam
       return 1;
     }
     case WM_SYSCOLORCHANGE:
-      // The system sends it to top-level windows only. Face, labels and
-      // fields take their colours when they are drawn (GetSysColor); they
-      // are all drawn again with the new brushes, the fields' frames (the
-      // bands above and below a line of text) too.
-      RetakeBrushes(impl);
+      // The system sends it to top-level windows only. A system colour's
+      // brush need not survive the change (Wine deletes it and makes a new
+      // one), and painting with a deleted brush paints nothing, which left a
+      // white face behind: the brushes are taken again, and face, labels and
+      // fields with their frames (the bands) drawn again with them.
+      impl.background = BrushFor(impl.background_color, impl.owned_background);
+      for (Field& field : impl.fields) {
+        field.background = BrushFor(field.description.BackgroundColor, field.owned_background);
+      }
       RedrawWindow(window, nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
       return 0;
@@ -98,28 +92,6 @@ LRESULT FormMessage(Window::Impl& impl, HWND window, UINT message, WPARAM wparam
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
-LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
-  if (message == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTA*>(lparam);
-    SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-  }
-  Window::Impl* impl = WindowOf(window);
-  if (impl == nullptr) return DefWindowProcA(window, message, wparam, lparam);
-  return FormMessage(*impl, window, message, wparam, lparam);
-}
-
-void CreateLabelWindow(Label& label, HWND parent) {
-  const LabelDescription& d = label.description;
-  // SS_LEFT draws the caption from the top left of the window, which has the
-  // caption's size; SS_NOPREFIX keeps "&" as it is.
-  label.window =
-      CreateWindowExA(0, "STATIC", d.Caption, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, d.Left,
-                      d.Top, label.width, label.height, parent, nullptr, Instance(), nullptr);
-  if (label.window != nullptr) {
-    SendMessageA(label.window, WM_SETFONT, reinterpret_cast<WPARAM>(label.font.Get()), FALSE);
-  }
-}
-
 // A function of a system DLL, or null where the system lacks it: the program
 // imports no DLL beyond those that every Windows has.
 template <class Function>
@@ -129,33 +101,31 @@ Function SystemFunction(const char* dll, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-// UI Automation's notification (Windows 10 version 1709 and later), which
-// screen readers speak wherever the focus is. Its kind and processing as
-// UIAutomationCoreApi.h numbers them: a finished action, and only the most
-// recent of a quick series said.
-constexpr int kNotificationKindActionCompleted = 2;
-constexpr int kNotificationProcessingMostRecent = 3;
-
+// Raises UI Automation's notification (Windows 10 version 1709 and later),
+// which screen readers speak wherever the focus is. False where the system
+// lacks it.
 bool RaiseNotification(HWND source, const std::wstring& text) {
   // The window's provider, an IRawElementProviderSimple, is released as the
   // IUnknown it also is.
   using HostProvider = HRESULT(WINAPI*)(HWND, IUnknown**);
   using Raise = HRESULT(WINAPI*)(IUnknown*, int, int, BSTR, BSTR);
-  using Allocate = BSTR(WINAPI*)(const OLECHAR*);
-  using Free = void(WINAPI*)(BSTR);
   static const auto host =
       SystemFunction<HostProvider>("uiautomationcore.dll", "UiaHostProviderFromHwnd");
   static const auto raise =
       SystemFunction<Raise>("uiautomationcore.dll", "UiaRaiseNotificationEvent");
-  static const auto allocate = SystemFunction<Allocate>("oleaut32.dll", "SysAllocString");
-  static const auto free = SystemFunction<Free>("oleaut32.dll", "SysFreeString");
-  if (host == nullptr || raise == nullptr || allocate == nullptr || free == nullptr) return false;
+  static const auto allocate =
+      SystemFunction<BSTR(WINAPI*)(const OLECHAR*)>("oleaut32.dll", "SysAllocString");
+  static const auto free = SystemFunction<void(WINAPI*)(BSTR)>("oleaut32.dll", "SysFreeString");
   IUnknown* provider = nullptr;
-  if (FAILED(host(source, &provider)) || provider == nullptr) return false;
+  if (host == nullptr || raise == nullptr || allocate == nullptr || free == nullptr ||
+      FAILED(host(source, &provider)) || provider == nullptr) {
+    return false;
+  }
   BSTR said = allocate(text.c_str());
   BSTR activity = allocate(L"mmmil.result");
-  const HRESULT raised = raise(provider, kNotificationKindActionCompleted,
-                               kNotificationProcessingMostRecent, said, activity);
+  // The kind and processing as UIAutomationCoreApi.h numbers them: a
+  // finished action (2), and only the most recent of a quick series said (3).
+  const HRESULT raised = raise(provider, 2, 3, said, activity);
   free(said);
   free(activity);
   provider->Release();
@@ -170,27 +140,16 @@ IAccPropServices* AnnotationService() {
     using Create = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
     const auto initialize = SystemFunction<Initialize>("ole32.dll", "CoInitializeEx");
     const auto create = SystemFunction<Create>("ole32.dll", "CoCreateInstance");
-    if (initialize == nullptr || create == nullptr) return nullptr;
-    if (FAILED(initialize(nullptr, COINIT_APARTMENTTHREADED))) return nullptr;
     void* made = nullptr;
-    if (FAILED(create(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+    if (initialize == nullptr || create == nullptr ||
+        FAILED(initialize(nullptr, COINIT_APARTMENTTHREADED)) ||
+        FAILED(create(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
                       &made))) {
       return nullptr;
     }
     return static_cast<IAccPropServices*>(made);
   }();
   return service;
-}
-
-// The frame moved wholly into the work area of the monitor that it is on, or
-// nearest to.
-ScreenRect InsideWorkArea(const ScreenRect& frame) {
-  const RECT rect{frame.Left, frame.Top, frame.Left + frame.Width, frame.Top + frame.Height};
-  MONITORINFO monitor{};
-  monitor.cbSize = sizeof monitor;
-  if (!GetMonitorInfoA(MonitorFromRect(&rect, MONITOR_DEFAULTTONEAREST), &monitor)) return frame;
-  const RECT& work = monitor.rcWork;
-  return MovedInside(frame, {work.left, work.top, work.right - work.left, work.bottom - work.top});
 }
 
 }  // namespace
@@ -206,19 +165,14 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
       background_color(description.BackgroundColor) {
   background = win32::BrushFor(background_color, owned_background);
   for (int i = 0; i < 2; ++i) {
-    win32::Label& label = labels[i];
-    label.description = description.Labels[i];
-    label.font.Reset(win32::CreateFontFor(label.description.LabelFont));
-    // The label takes exactly the size of its caption.
-    const TextExtent extent = MeasureText(label.description.LabelFont, label.description.Caption);
-    label.width = extent.Width;
-    label.height = extent.Height;
+    labels[i].description = description.Labels[i];
+    labels[i].font.reset(win32::CreateFontFor(description.Labels[i].LabelFont));
     win32::Field& field = fields[i];
     field.rules = this;
     field.index = i;
     field.description = description.Fields[i];
     field.fit = FieldFit(-field.description.EditFont.Height);
-    field.font.Reset(win32::CreateFontFor(field.description.EditFont));
+    field.font.reset(win32::CreateFontFor(field.description.EditFont));
     field.background = win32::BrushFor(field.description.BackgroundColor, field.owned_background);
   }
 
@@ -228,10 +182,19 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
   const DWORD ex_style = WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME;
   RECT outer{0, 0, description.ClientWidth, description.ClientHeight};
   AdjustWindowRectEx(&outer, style, FALSE, ex_style);
-  // At the stored position where the frame fits the screen, else moved the
-  // least distance that brings it inside.
-  const ScreenRect frame = win32::InsideWorkArea(
-      {description.Left, description.Top, outer.right - outer.left, outer.bottom - outer.top});
+  // At the stored position where the frame fits the work area of the monitor
+  // that it is on, or nearest to; else moved the least distance that brings
+  // it inside.
+  ScreenRect frame{description.Left, description.Top, outer.right - outer.left,
+                   outer.bottom - outer.top};
+  const RECT wanted{frame.Left, frame.Top, frame.Left + frame.Width, frame.Top + frame.Height};
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  if (GetMonitorInfoA(MonitorFromRect(&wanted, MONITOR_DEFAULTTONEAREST), &monitor)) {
+    const RECT& work = monitor.rcWork;
+    frame =
+        MovedInside(frame, {work.left, work.top, work.right - work.left, work.bottom - work.top});
+  }
   // The window stays hidden until shown. The application's window owns it,
   // so that it has no task-bar entry of its own.
   window = CreateWindowExA(ex_style, win32::kFormClass, description.Caption, style, frame.Left,
@@ -245,7 +208,17 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
   // The labels and the fields in tab order, which is also the order of the
   // windows; each label just before the field it names.
   for (int i = 0; i < 2; ++i) {
-    win32::CreateLabelWindow(labels[i], window);
+    const LabelDescription& d = labels[i].description;
+    // The label takes exactly the size of its caption. SS_LEFT draws the
+    // caption from the window's top left; SS_NOPREFIX keeps "&" as it is.
+    const TextExtent extent = MeasureText(d.LabelFont, d.Caption);
+    labels[i].window = CreateWindowExA(
+        0, "STATIC", d.Caption, WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, d.Left, d.Top,
+        extent.Width, extent.Height, window, nullptr, win32::Instance(), nullptr);
+    if (labels[i].window != nullptr) {
+      SendMessageA(labels[i].window, WM_SETFONT, reinterpret_cast<WPARAM>(labels[i].font.get()),
+                   FALSE);
+    }
     fields[i].CreateWindowIn(window);
   }
 }
@@ -267,11 +240,6 @@ void Window::Impl::SelectAll(int field) {
   if (fields[field].window != nullptr) SendMessageA(fields[field].window, EM_SETSEL, 0, -1);
 }
 
-void Window::Impl::SelectNext(int from) const {
-  HWND next = fields[1 - from].window;
-  if (next != nullptr) SetFocus(next);
-}
-
 void Window::Impl::FocusActiveField() const {
   HWND field = fields[FieldToFocus()].window;
   if (field != nullptr && GetFocus() != field) SetFocus(field);
@@ -281,27 +249,6 @@ void Window::Impl::Show(int show) {
   MarkShown();
   ShowWindow(window, show);
   SetForegroundWindow(window);
-}
-
-void Window::Impl::Announce(const std::string& said) {
-  if (said.empty()) return;
-  HWND source = fields[ActiveField()].window;
-  HWND other = fields[1 - ActiveField()].window;
-  if (source == nullptr) return;
-  const std::wstring text = win32::Widen(said);
-  if (win32::RaiseNotification(source, text)) return;
-  // MSAA screen readers speak a change of the focused field's description:
-  // the field with the focus is described by the announcement, and the field
-  // it speaks of no longer carries an older one.
-  if (IAccPropServices* service = win32::AnnotationService()) {
-    service->SetHwndPropStr(source, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_DESCRIPTION,
-                            text.c_str());
-    if (other != nullptr) {
-      MSAAPROPID description = PROPID_ACC_DESCRIPTION;
-      service->ClearHwndProps(other, OBJID_CLIENT, CHILDID_SELF, &description, 1);
-    }
-  }
-  NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, source, OBJID_CLIENT, CHILDID_SELF);
 }
 
 win32::Field* Window::Impl::FieldOf(HWND child) {
@@ -324,7 +271,23 @@ void Window::SetText(int field, std::string_view text) {
   const std::string said =
       impl_->Announcement(field, target.Text(), text, impl_->labels[field].description.Caption);
   target.SetText(text);
-  impl_->Announce(said);
+  // A screen reader says said without the focus moving from the other field.
+  if (said.empty() || impl_->fields[1 - field].window == nullptr) return;
+  HWND source = impl_->fields[1 - field].window;
+  const std::wstring wide = win32::Widen(said);
+  if (win32::RaiseNotification(source, wide)) return;
+  // MSAA screen readers speak a change of the focused field's description:
+  // the field with the focus is described by the announcement, and the field
+  // it speaks of no longer carries an older one.
+  if (IAccPropServices* service = win32::AnnotationService()) {
+    service->SetHwndPropStr(source, OBJID_CLIENT, CHILDID_SELF, PROPID_ACC_DESCRIPTION,
+                            wide.c_str());
+    if (target.window != nullptr) {
+      MSAAPROPID description = PROPID_ACC_DESCRIPTION;
+      service->ClearHwndProps(target.window, OBJID_CLIENT, CHILDID_SELF, &description, 1);
+    }
+  }
+  NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, source, OBJID_CLIENT, CHILDID_SELF);
 }
 
 }  // namespace toolkit

@@ -8,7 +8,7 @@
 // the one that runs the loop to its end included.
 #include <gtest/gtest.h>
 
-#include "toolkit/win32/testing.h"
+#include "testing.h"
 // After windows.h:
 #include <commctrl.h>
 
@@ -205,12 +205,12 @@ class ToolkitWin32 : public testing::Test {
 };
 
 TEST_F(ToolkitWin32, SetTextRunsOnChangeOnceInsideTheCallAndOnlyForADifferentText) {
-  // Before the fields have windows.
+  // Before the window is shown.
   form->first->SetText("2.54");
   form->first->SetText("2.54");
   EXPECT_EQ(form->log, (std::vector<std::string>{"first change 2.54"}));
 
-  // Showing creates the windows with their texts, which raises no change.
+  // Showing raises no change.
   ShowAndActivate();
   form->log.clear();
   form->first->SetText("2.54");
@@ -366,6 +366,13 @@ TEST_F(ToolkitWin32, SetTextShowsTheBeginningOfALongText) {
   EXPECT_EQ(static_cast<short>(LOWORD(first)), inner.left);
 }
 
+// The em height of the font the field draws in.
+int EmHeight(HWND field) {
+  LOGFONTW font{};
+  GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(field, WM_GETFONT, 0, 0)), sizeof font, &font);
+  return -font.lfHeight;
+}
+
 // What the field's tooltip shows: nothing unless the field is its tool.
 std::wstring ToolTipText(const Edit& edit) {
   HWND tooltip = toolkit::testing::ToolTipOf(edit.form->window, edit.index);
@@ -418,10 +425,11 @@ TEST_F(ToolkitWin32, ATooltipShowsAWholeTextThatIsCutEvenAtTheSmallestSize) {
   EXPECT_EQ(ToolTipText(*form->second), wide_shown);
   // A font given from outside gives way to the field's own, in the size
   // that fits: the text is still cut.
-  const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(SendMessageA(field, WM_GETFONT, 0, 0));
+  const int fitted = EmHeight(field);
   HFONT small = CreateFontA(-2, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
   SendMessageA(field, WM_SETFONT, reinterpret_cast<WPARAM>(small), TRUE);
-  EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageA(field, WM_GETFONT, 0, 0)), font);
+  EXPECT_NE(reinterpret_cast<HFONT>(SendMessageA(field, WM_GETFONT, 0, 0)), small);
+  EXPECT_EQ(EmHeight(field), fitted);
   EXPECT_EQ(ToolTipText(*form->second), wide_shown);
   DeleteObject(small);
 
@@ -523,13 +531,6 @@ testing::AssertionResult ShowsWholeText(HWND field) {
   SelectObject(dc, previous);
   ReleaseDC(field, dc);
   return result;
-}
-
-// The em height of the font the field draws in.
-int EmHeight(HWND field) {
-  LOGFONTW font{};
-  GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(field, WM_GETFONT, 0, 0)), sizeof font, &font);
-  return -font.lfHeight;
 }
 
 // How far the middle of the field's line of text (the control's own top of

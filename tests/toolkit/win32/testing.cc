@@ -1,4 +1,4 @@
-#include "toolkit/win32/testing.h"
+#include "testing.h"
 
 #include "toolkit/win32/win32_backend.h"
 

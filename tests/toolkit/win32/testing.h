@@ -1,7 +1,7 @@
 // What the tests of the Win32 backend may see beyond the toolkit's interface:
 // the windows behind the application and the window, the window's focused
 // field, its events, the end request and the delivery of waiting messages.
-// Library toolkit_testing; never part of the program.
+// Built into the backend's tests only, never into the program.
 #pragma once
 
 #include <windows.h>
