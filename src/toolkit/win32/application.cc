@@ -15,26 +15,17 @@ constexpr char kApplicationClass[] = "MmmilApplication";
 
 Application::Impl* g_application = nullptr;
 
-// The program file's path, as the system knows it.
+// The program file's path, as the system knows it; a longer one than fits
+// the buffer is cut, so the buffer grows until it fits.
 std::string ProgramPath() {
   std::string path(MAX_PATH, '\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return "mmmil.exe";
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
+  DWORD length = 0;
+  while ((length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()))) ==
+         path.size()) {
     path.resize(path.size() * 2);
   }
-}
-
-// The launcher's show request for the first window.
-int LauncherShowRequest() {
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  GetStartupInfoA(&startup);
-  return (startup.dwFlags & STARTF_USESHOWWINDOW) != 0 ? startup.wShowWindow : SW_SHOWNORMAL;
+  path.resize(length);
+  return length == 0 ? "mmmil.exe" : path;
 }
 
 // The main window, while it exists.
@@ -94,20 +85,6 @@ LRESULT CALLBACK ApplicationProc(HWND window, UINT message, WPARAM wparam, LPARA
   return DefWindowProcA(window, message, wparam, lparam);
 }
 
-HWND CreateApplicationWindow(const std::string& title) {
-  RegisterWindowClass(kApplicationClass, ApplicationProc);
-  const int left = GetSystemMetrics(SM_CXSCREEN) / 2;
-  const int top = GetSystemMetrics(SM_CYSCREEN) / 2;
-  HWND window =
-      CreateWindowExA(0, kApplicationClass, title.c_str(),
-                      WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, left,
-                      top, 0, 0, nullptr, nullptr, Instance(), nullptr);
-  // The task-bar entry's menu keeps only Restore, Minimize and Close.
-  HMENU menu = GetSystemMenu(window, FALSE);
-  for (UINT command : {SC_MOVE, SC_SIZE, SC_MAXIMIZE}) DeleteMenu(menu, command, MF_BYCOMMAND);
-  return window;
-}
-
 }  // namespace
 
 bool PreTranslate(const MSG& message) {
@@ -151,10 +128,20 @@ Application::Impl::Impl(std::string title) : LoopRules(std::move(title)) {
   win32::g_application = this;
   // The program's manifest declares it aware of the system's DPI: the layout
   // is scaled by the program itself, at the screen's real resolution.
-  show_request = win32::LauncherShowRequest();
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  GetStartupInfoA(&startup);
+  if ((startup.dwFlags & STARTF_USESHOWWINDOW) != 0) show_request = startup.wShowWindow;
   taskbar_created = RegisterWindowMessageA("TaskbarCreated");
   win32::RegisterFormClass();
-  window = win32::CreateApplicationWindow(Title());
+  win32::RegisterWindowClass(win32::kApplicationClass, win32::ApplicationProc);
+  window = CreateWindowExA(0, win32::kApplicationClass, Title().c_str(),
+                           WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                           GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 0,
+                           0, nullptr, nullptr, win32::Instance(), nullptr);
+  // The task-bar entry's menu keeps only Restore, Minimize and Close.
+  HMENU menu = GetSystemMenu(window, FALSE);
+  for (UINT command : {SC_MOVE, SC_SIZE, SC_MAXIMIZE}) DeleteMenu(menu, command, MF_BYCOMMAND);
 
   const auto icon = [](int size_x, int size_y) {
     return reinterpret_cast<LPARAM>(LoadImageA(win32::Instance(), "MAINICON", IMAGE_ICON,

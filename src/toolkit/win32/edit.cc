@@ -110,8 +110,7 @@ void PaintBands(const Field& field) {
   GetWindowRect(field.window, &frame);
   RECT line = LineOnScreen(field);
   OffsetRect(&line, -frame.left, -frame.top);
-  const HBRUSH brush =
-      field.background != nullptr ? field.background : GetSysColorBrush(COLOR_WINDOW);
+  const HBRUSH brush = BrushFor(dc, field.description.BackgroundColor);
   const RECT bands[] = {{line.left, line.top, line.right, line.top + field.band_above},
                         {line.left, line.bottom - field.band_below, line.right, line.bottom}};
   for (const RECT& band : bands) FillRect(dc, &band, brush);
@@ -146,7 +145,7 @@ void MarkCut(const Field& field) {
        {std::pair{cut_left, inner.left}, std::pair{cut_right, inner.right - width}}) {
     if (!edge_cut) continue;
     RECT mark{left, inner.top, left + width, inner.bottom};
-    FillRect(dc, &mark, field.background);
+    FillRect(dc, &mark, BrushFor(dc, field.description.BackgroundColor));
     DrawTextW(dc, &ellipsis, 1, &mark, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   }
   ShowCaret(window);
@@ -178,8 +177,7 @@ void UpdateToolTip(Field& field) {
   tool.uId = reinterpret_cast<UINT_PTR>(field.window);
   HWND& tooltip = field.tooltip;
   if (!field.fit.Cut()) {
-    if (field.tool_added) SendMessageW(tooltip, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&tool));
-    field.tool_added = false;
+    if (tooltip != nullptr) SendMessageW(tooltip, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&tool));
     return;
   }
   // Made when a text is first cut: most fields never need one, and the
@@ -214,12 +212,9 @@ void UpdateToolTip(Field& field) {
   ReleaseDC(tooltip, dc);
   tool.lpszText = wrapped.data();
   SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, width);
-  if (field.tool_added) {
-    SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
-  } else {
-    field.tool_added =
-        SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != FALSE;
-  }
+  const bool added = SendMessageW(tooltip, TTM_GETTOOLCOUNT, 0, 0) > 0;
+  SendMessageW(tooltip, added ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0,
+               reinterpret_cast<LPARAM>(&tool));
 }
 
 LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
@@ -318,7 +313,6 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
       // that window is being destroyed.
       if (impl.tooltip != nullptr && IsWindow(impl.tooltip)) DestroyWindow(impl.tooltip);
       impl.tooltip = nullptr;
-      impl.tool_added = false;
       break;
     case WM_NCDESTROY:
       SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(impl.base_proc));
@@ -340,12 +334,6 @@ std::wstring Widen(std::string_view text, UINT code_page) {
   std::wstring wide(static_cast<std::size_t>(size), L'\0');
   MultiByteToWideChar(code_page, 0, text.data(), text_size, wide.data(), size);
   return wide;
-}
-
-void Field::Changed() {
-  Fit();
-  // A replacement by SetText reports its change itself.
-  if (!replacing) rules->Deliver(&WindowEvents::Changed, index);
 }
 
 void Field::Fit() {

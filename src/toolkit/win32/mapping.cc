@@ -35,13 +35,9 @@ COLORREF ToColorRef(const Color& color) {
   return RGB(color.Red(), color.Green(), color.Blue());
 }
 
-HBRUSH BrushFor(const Color& color, GdiObject& owned) {
-  if (color.IsSystem()) {
-    owned.reset();
-    return GetSysColorBrush(color.SystemIndex());
-  }
-  owned.reset(CreateSolidBrush(ToColorRef(color)));
-  return static_cast<HBRUSH>(owned.get());
+HBRUSH BrushFor(HDC dc, const Color& color) {
+  SetDCBrushColor(dc, ToColorRef(color));
+  return static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
 }
 
 }  // namespace win32

@@ -31,9 +31,9 @@ using GdiObject = std::unique_ptr<void, DeleteGdiObject>;
 // substitutes a missing face.
 HFONT CreateFontFor(const Font& font);
 COLORREF ToColorRef(const Color& color);
-// A brush of the colour; a system colour gives the shared system brush, which
-// must not be deleted (owned is then left empty).
-HBRUSH BrushFor(const Color& color, GdiObject& owned);
+// The brush of dc in the colour, a system colour as it is now. It is never
+// deleted, and a change of the system colours needs no new brush.
+HBRUSH BrushFor(HDC dc, const Color& color);
 
 // Tab and Shift+Tab in a field move the focus before the message is
 // dispatched. True when the message is used up.
@@ -52,14 +52,11 @@ struct Field {
   GdiObject fitted_font;  // in the smaller size the text is drawn in now
   int size = 0;           // the em height the control draws in now; 0 after a font from outside
   FieldFit fit{0};
-  bool fitting = false;  // inside Fit's change of the control's font
-  HBRUSH background = nullptr;
-  GdiObject owned_background;
+  bool fitting = false;     // inside Fit's change of the control's font
   bool left_press = false;  // inside the field's own handling of a left button press
   bool replacing = false;   // inside SetText's replacement of the text
   // Made when a text is first cut; it holds the field as its tool only then.
   HWND tooltip = nullptr;
-  bool tool_added = false;
   // The empty bands above and below the control's one line of text, drawn at
   // the top of the client area, that centre it in the frame.
   int band_above = 0, band_below = 0;
@@ -67,8 +64,6 @@ struct Field {
   std::string Text() const;
   void SetText(std::string_view text);
   void CreateWindowIn(HWND parent);
-  // The control has reported a change of its text (EN_CHANGE).
-  void Changed();
   // Draws the text in the size that fits (FieldFit) after a change of its
   // text, font or size, keeping caret and selection; the tooltip follows.
   void Fit();
@@ -115,11 +110,8 @@ struct Window::Impl final : WindowRules {
   // The field behind a child window, or null.
   win32::Field* FieldOf(HWND child);
 
-  Application::Impl& application;
   HWND window = nullptr;
   Color background_color = clBtnFace;
-  HBRUSH background = nullptr;
-  win32::GdiObject owned_background;
   win32::Field fields[2];
   win32::Label labels[2];
 };

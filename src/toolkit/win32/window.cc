@@ -36,7 +36,11 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
       return 0;
     case WM_COMMAND:
       if (HIWORD(wparam) == EN_CHANGE) {
-        if (Field* field = impl.FieldOf(reinterpret_cast<HWND>(lparam))) field->Changed();
+        // A replacement by SetText reports its change itself.
+        if (Field* field = impl.FieldOf(reinterpret_cast<HWND>(lparam))) {
+          field->Fit();
+          if (!field->replacing) impl.Deliver(&WindowEvents::Changed, field->index);
+        }
         return 0;
       }
       break;
@@ -47,32 +51,27 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
       if (const Field* field = impl.FieldOf(child)) {
         SetTextColor(dc, ToColorRef(field->description.EditFont.FontColor));
         SetBkColor(dc, ToColorRef(field->description.BackgroundColor));
-        return reinterpret_cast<LRESULT>(field->background);
+        return reinterpret_cast<LRESULT>(BrushFor(dc, field->description.BackgroundColor));
       }
       for (const Label& label : impl.labels) {
         if (child == nullptr || label.window != child) continue;
         SetTextColor(dc, ToColorRef(label.description.LabelFont.FontColor));
         SetBkMode(dc, TRANSPARENT);
-        return reinterpret_cast<LRESULT>(impl.background);
+        return reinterpret_cast<LRESULT>(BrushFor(dc, impl.background_color));
       }
       break;
     }
     case WM_ERASEBKGND: {
       RECT client;
       GetClientRect(window, &client);
-      FillRect(reinterpret_cast<HDC>(wparam), &client, impl.background);
+      const HDC dc = reinterpret_cast<HDC>(wparam);
+      FillRect(dc, &client, BrushFor(dc, impl.background_color));
       return 1;
     }
     case WM_SYSCOLORCHANGE:
-      // The system sends it to top-level windows only. A system colour's
-      // brush need not survive the change (Wine deletes it and makes a new
-      // one), and painting with a deleted brush paints nothing, which left a
-      // white face behind: the brushes are taken again, and face, labels and
-      // fields with their frames (the bands) drawn again with them.
-      impl.background = BrushFor(impl.background_color, impl.owned_background);
-      for (Field& field : impl.fields) {
-        field.background = BrushFor(field.description.BackgroundColor, field.owned_background);
-      }
+      // The system sends it to top-level windows only: face, labels and
+      // fields with their frames (the bands) are drawn again in the new
+      // colours.
       RedrawWindow(window, nullptr, nullptr,
                    RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
       return 0;
@@ -83,7 +82,7 @@ LRESULT CALLBACK FormProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
     case WM_SYSCOMMAND:
       if ((wparam & 0xFFF0) == SC_MINIMIZE) {
         // The window minimises through the task-bar entry's window.
-        return SendMessageA(impl.application.window, message, wparam, lparam);
+        return SendMessageA(GetWindow(window, GW_OWNER), message, wparam, lparam);
       }
       break;
     default:
@@ -160,10 +159,7 @@ void RegisterFormClass() { RegisterWindowClass(kFormClass, FormProc); }
 
 Window::Impl::Impl(Application::Impl& application, const WindowDescription& description,
                    WindowEvents& events)
-    : WindowRules(application, events),
-      application(application),
-      background_color(description.BackgroundColor) {
-  background = win32::BrushFor(background_color, owned_background);
+    : WindowRules(application, events), background_color(description.BackgroundColor) {
   for (int i = 0; i < 2; ++i) {
     labels[i].description = description.Labels[i];
     labels[i].font.reset(win32::CreateFontFor(description.Labels[i].LabelFont));
@@ -173,7 +169,6 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
     field.description = description.Fields[i];
     field.fit = FieldFit(-field.description.EditFont.Height);
     field.font.reset(win32::CreateFontFor(field.description.EditFont));
-    field.background = win32::BrushFor(field.description.BackgroundColor, field.owned_background);
   }
 
   // A dialog frame with a close button: it cannot be resized and has no
