@@ -186,12 +186,11 @@ void Application::Impl::PostEndRequest() {
 }
 
 void Application::Impl::ShowErrorBox(const std::string& text) {
+  const Window::Impl* const main = win32::MainWindow(*this);
   HWND owner = GetActiveWindow();
-  if (owner == nullptr && win32::MainWindow(*this) != nullptr) {
-    owner = win32::MainWindow(*this)->window;
-  }
-  if (owner == nullptr) owner = window;
-  MessageBoxA(owner, text.c_str(), Title().c_str(), MB_OK | MB_ICONERROR);
+  if (owner == nullptr && main != nullptr) owner = main->window;
+  MessageBoxA(owner != nullptr ? owner : window, text.c_str(), Title().c_str(),
+              MB_OK | MB_ICONERROR);
 }
 
 }  // namespace toolkit

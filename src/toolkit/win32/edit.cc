@@ -222,17 +222,17 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
   if (field == nullptr || field->window != window) {
     return DefWindowProcW(window, message, wparam, lparam);
   }
-  Field& impl = *field;
-  WindowRules& rules = *impl.rules;
   const auto base = [&](WPARAM w) {
-    return CallWindowProcW(impl.base_proc, window, message, w, lparam);
+    return CallWindowProcW(field->base_proc, window, message, w, lparam);
   };
+  const bool outer_press = field->left_press;
+  // What the field does before the control, or instead of it.
   switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       // The key-down is reported first, and may change or withhold the key.
       std::uint16_t key = static_cast<std::uint16_t>(wparam);
-      rules.Deliver(&WindowEvents::KeyDown, key);
+      field->rules->Deliver(&WindowEvents::KeyDown, key);
       return key == 0 ? 0 : base(key);
     }
     case WM_CHAR: {
@@ -241,7 +241,7 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
       const std::string original = Narrow(std::wstring_view(&typed, 1));
       char key = original.size() == 1 ? original[0] : '?';
       const char offered = key;
-      rules.Deliver(&WindowEvents::KeyPress, impl.index, key);
+      field->rules->Deliver(&WindowEvents::KeyPress, field->index, key);
       if (key == 0) return 0;
       if (key == 1) {
         // Ctrl+A selects the whole text: the classic control has no key
@@ -254,75 +254,71 @@ LRESULT CALLBACK EditProc(HWND window, UINT message, WPARAM wparam, LPARAM lpara
       const std::wstring replacement = Widen(std::string_view(&key, 1));
       return replacement.size() == 1 ? base(replacement[0]) : 0;
     }
-    case WM_LBUTTONDOWN: {
+    case WM_LBUTTONDOWN:
       // The field focuses itself inside its own handling of the press; the
       // caret goes where the user clicked and nothing is selected.
-      const bool outer = impl.left_press;
-      impl.left_press = true;
-      const LRESULT result = base(wparam);
-      impl.left_press = outer;
-      return result;
-    }
+      field->left_press = true;
+      break;
     case WM_CONTEXTMENU:
       // The context menu of the other field takes the focus first, as an
       // entry with the whole text selected.
       if (GetFocus() != window) SetFocus(window);
       break;
-    case WM_SETFOCUS: {
-      const LRESULT result = base(wparam);
-      rules.Focused(impl.index, impl.left_press);
-      return result;
-    }
-    case WM_SETFONT:
-    case WM_SIZE: {
-      // The inner width or the text's width changes with them. A font given
-      // from outside is replaced by the field's own in the size that fits.
-      const LRESULT result = base(wparam);
-      if (message == WM_SETFONT && !impl.fitting) impl.size = 0;
-      impl.Fit();
-      return result;
-    }
-    case WM_PAINT: {
-      const LRESULT result = base(wparam);
-      if (impl.fit.Cut()) MarkCut(impl);
-      return result;
-    }
-    case WM_NCCALCSIZE: {
-      // The client rectangle is as high as the line of text, in the middle
-      // of the field: caret, selection and clicks stay the control's own.
-      const LRESULT result = base(wparam);
-      CentreLine(impl, wparam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0]
-                              : *reinterpret_cast<RECT*>(lparam));
-      return result;
-    }
-    case WM_NCPAINT: {
-      const LRESULT result = base(wparam);
-      if (impl.band_above + impl.band_below > 0) PaintBands(impl);
-      return result;
-    }
-    case WM_NCHITTEST: {
-      // A point in a band is in the field's text line for the mouse.
-      const LRESULT result = base(wparam);
-      const RECT line = LineOnScreen(impl);
-      const POINT point{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
-      const bool in_band = (result == HTNOWHERE || result == HTBORDER) && PtInRect(&line, point);
-      return in_band ? HTCLIENT : result;
-    }
     case WM_DESTROY:
       // The tooltip is owned by the form's window, and is gone already when
       // that window is being destroyed.
-      if (impl.tooltip != nullptr && IsWindow(impl.tooltip)) DestroyWindow(impl.tooltip);
-      impl.tooltip = nullptr;
+      if (field->tooltip != nullptr && IsWindow(field->tooltip)) DestroyWindow(field->tooltip);
+      field->tooltip = nullptr;
       break;
     case WM_NCDESTROY:
-      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(impl.base_proc));
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(field->base_proc));
       SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-      impl.window = nullptr;
+      field->window = nullptr;
       break;
     default:
       break;
   }
-  return base(wparam);
+  const LRESULT result = base(wparam);
+  // What the field does after the control.
+  switch (message) {
+    case WM_LBUTTONDOWN:
+      field->left_press = outer_press;
+      break;
+    case WM_SETFOCUS:
+      field->rules->Focused(field->index, field->left_press);
+      break;
+    case WM_SETFONT:
+      // A font given from outside is replaced by the field's own in the size
+      // that fits.
+      if (!field->fitting) field->size = 0;
+      [[fallthrough]];
+    case WM_SIZE:
+      // The inner width or the text's width changes with them.
+      field->Fit();
+      break;
+    case WM_PAINT:
+      if (field->fit.Cut()) MarkCut(*field);
+      break;
+    case WM_NCCALCSIZE:
+      // The client rectangle is as high as the line of text, in the middle
+      // of the field: caret, selection and clicks stay the control's own.
+      CentreLine(*field, wparam ? reinterpret_cast<NCCALCSIZE_PARAMS*>(lparam)->rgrc[0]
+                                : *reinterpret_cast<RECT*>(lparam));
+      break;
+    case WM_NCPAINT:
+      if (field->band_above + field->band_below > 0) PaintBands(*field);
+      break;
+    case WM_NCHITTEST: {
+      // A point in a band is in the field's text line for the mouse.
+      const RECT line = LineOnScreen(*field);
+      const POINT point{static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+      if ((result == HTNOWHERE || result == HTBORDER) && PtInRect(&line, point)) return HTCLIENT;
+      break;
+    }
+    default:
+      break;
+  }
+  return result;
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
-// The window on Win32: its dialog frame, owned by the application's window;
-// the focus on activation; the fields' change notifications and colours; the
-// labels as static text windows, which paint as the window painted them
-// before (the caption at the label's top left, in its font and colour, over
-// the window's face).
+// The window on Win32: its dialog frame, owned by the application's window,
+// the focus on activation, the fields' change notifications and colours, the
+// labels as static text windows and the announcements to screen readers.
 #include "toolkit/win32/win32_backend.h"
 // After the backend's header, which includes windows.h:
 #include <ole2.h>
@@ -113,8 +111,9 @@ bool RaiseNotification(HWND source, const std::wstring& text) {
   static const auto raise =
       SystemFunction<Raise>("uiautomationcore.dll", "UiaRaiseNotificationEvent");
   static const auto allocate =
-      SystemFunction<BSTR(WINAPI*)(const OLECHAR*)>("oleaut32.dll", "SysAllocString");
-  static const auto free = SystemFunction<void(WINAPI*)(BSTR)>("oleaut32.dll", "SysFreeString");
+      SystemFunction<decltype(&SysAllocString)>("oleaut32.dll", "SysAllocString");
+  static const auto free =
+      SystemFunction<decltype(&SysFreeString)>("oleaut32.dll", "SysFreeString");
   IUnknown* provider = nullptr;
   if (host == nullptr || raise == nullptr || allocate == nullptr || free == nullptr ||
       FAILED(host(source, &provider)) || provider == nullptr) {
@@ -135,10 +134,10 @@ bool RaiseNotification(HWND source, const std::wstring& text) {
 // or the service is missing.
 IAccPropServices* AnnotationService() {
   static IAccPropServices* const service = []() -> IAccPropServices* {
-    using Initialize = HRESULT(WINAPI*)(LPVOID, DWORD);
-    using Create = HRESULT(WINAPI*)(REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID*);
-    const auto initialize = SystemFunction<Initialize>("ole32.dll", "CoInitializeEx");
-    const auto create = SystemFunction<Create>("ole32.dll", "CoCreateInstance");
+    const auto initialize =
+        SystemFunction<decltype(&CoInitializeEx)>("ole32.dll", "CoInitializeEx");
+    const auto create =
+        SystemFunction<decltype(&CoCreateInstance)>("ole32.dll", "CoCreateInstance");
     void* made = nullptr;
     if (initialize == nullptr || create == nullptr ||
         FAILED(initialize(nullptr, COINIT_APARTMENTTHREADED)) ||
