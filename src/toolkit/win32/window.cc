@@ -159,17 +159,6 @@ void RegisterFormClass() { RegisterWindowClass(kFormClass, FormProc); }
 Window::Impl::Impl(Application::Impl& application, const WindowDescription& description,
                    WindowEvents& events)
     : WindowRules(application, events), background_color(description.BackgroundColor) {
-  for (int i = 0; i < 2; ++i) {
-    labels[i].description = description.Labels[i];
-    labels[i].font.reset(win32::CreateFontFor(description.Labels[i].LabelFont));
-    win32::Field& field = fields[i];
-    field.rules = this;
-    field.index = i;
-    field.description = description.Fields[i];
-    field.fit = FieldFit(-field.description.EditFont.Height);
-    field.font.reset(win32::CreateFontFor(field.description.EditFont));
-  }
-
   // A dialog frame with a close button: it cannot be resized and has no
   // minimise or maximise button and no icon in the caption bar.
   const DWORD style = WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_SYSMENU;
@@ -202,7 +191,8 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
   // The labels and the fields in tab order, which is also the order of the
   // windows; each label just before the field it names.
   for (int i = 0; i < 2; ++i) {
-    const LabelDescription& d = labels[i].description;
+    const LabelDescription& d = labels[i].description = description.Labels[i];
+    labels[i].font.reset(win32::CreateFontFor(d.LabelFont));
     // The label takes exactly the size of its caption. SS_LEFT draws the
     // caption from the window's top left; SS_NOPREFIX keeps "&" as it is.
     const TextExtent extent = MeasureText(d.LabelFont, d.Caption);
@@ -213,7 +203,13 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
       SendMessageA(labels[i].window, WM_SETFONT, reinterpret_cast<WPARAM>(labels[i].font.get()),
                    FALSE);
     }
-    fields[i].CreateWindowIn(window);
+    win32::Field& field = fields[i];
+    field.rules = this;
+    field.index = i;
+    field.description = description.Fields[i];
+    field.fit = FieldFit(-field.description.EditFont.Height);
+    field.font.reset(win32::CreateFontFor(field.description.EditFont));
+    field.CreateWindowIn(window);
   }
 }
 
@@ -246,9 +242,8 @@ void Window::Impl::Show(int show) {
 }
 
 win32::Field* Window::Impl::FieldOf(HWND child) {
-  if (child == nullptr) return nullptr;
   for (win32::Field& field : fields) {
-    if (field.window == child) return &field;
+    if (child != nullptr && field.window == child) return &field;
   }
   return nullptr;
 }
