@@ -789,6 +789,27 @@ TEST_F(ToolkitWin32, TabMovesTheFocusWithoutKeyEventsAndSelectsTheWholeText) {
   EXPECT_TRUE(form->log.empty());
 }
 
+// A left-button press enters the field with the caret where the user
+// clicked; an entry by Tab afterwards selects the whole text again.
+TEST_F(ToolkitWin32, ALeftClickEntersWithTheCaretAtTheClickAndTabSelectsTheWholeTextAgain) {
+  ShowAndActivate();
+  form->second->SetText("100.00");
+  HWND first = form->Window(form->first);
+  HWND second = form->Window(form->second);
+  form->log.clear();
+  SendMessageA(second, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+  SendMessageA(second, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+  ASSERT_TRUE(form->second->Focused());
+  EXPECT_EQ(form->log, (std::vector<std::string>{"second enter"}));
+  EXPECT_EQ(form->second->Selection(), std::make_pair(0, 0));
+  for (const auto& [from, to] : {std::pair{second, form->first}, std::pair{first, form->second}}) {
+    PostMessageA(from, WM_KEYDOWN, VK_TAB, 0);
+    ASSERT_TRUE(PumpUntil([&] { return to->Focused(); }));
+    EXPECT_EQ(to->SelStart(), 0) << form->Name(to);
+    EXPECT_EQ(to->SelLength(), static_cast<int>(to->Text().size())) << form->Name(to);
+  }
+}
+
 TEST_F(ToolkitWin32, ActivatingTheWindowAgainEntersNoField) {
   ShowAndActivate();
   EXPECT_EQ(form->log, (std::vector<std::string>{"first enter"}));
