@@ -29,14 +29,13 @@ namespace {
 std::string Narrow(std::wstring_view wide, UINT code_page = CP_ACP) {
   if (wide.empty()) return std::string();
   const bool utf8 = code_page == CP_UTF8;
-  const DWORD flags = utf8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  const char* const unknown = utf8 ? nullptr : "?";
-  const int wide_size = static_cast<int>(wide.size());
-  const int size =
-      WideCharToMultiByte(code_page, flags, wide.data(), wide_size, nullptr, 0, unknown, nullptr);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(code_page, flags, wide.data(), wide_size, text.data(), size, unknown,
-                      nullptr);
+  const auto convert = [&](char* text, int size) {
+    return WideCharToMultiByte(code_page, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, wide.data(),
+                               static_cast<int>(wide.size()), text, size, utf8 ? nullptr : "?",
+                               nullptr);
+  };
+  std::string text(static_cast<std::size_t>(convert(nullptr, 0)), '\0');
+  convert(text.data(), static_cast<int>(text.size()));
   return text;
 }
 

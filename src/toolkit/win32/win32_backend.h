@@ -101,7 +101,6 @@ struct Window::Impl final : WindowRules {
   ~Impl() override;
 
   void SelectAll(int field) override;
-  // Gives the focus to FieldToFocus.
   void FocusActiveField() const;
   // Shows the window with show (SW_...) and activates it.
   void Show(int show);
