@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -34,13 +35,13 @@
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
-#include "toolkit/rules.h"
 
 namespace toolkit {
 namespace qt {
 namespace {
 
-QtApplication* g_app = nullptr;
+// The button of the mouse press being delivered (PressingButton).
+Qt::MouseButton g_pressing_button = Qt::NoButton;
 // The write end of the socket pair that turns SIGTERM, SIGHUP and SIGINT
 // into an event of the loop.
 int g_signal_write_fd = -1;
@@ -66,37 +67,49 @@ std::string ProgramPath(int argc, char** argv) {
 
 }  // namespace
 
-QtApplication::QtApplication(int& argc, char** argv, LoopRules& loop)
-    : QApplication(argc, argv), loop_(loop) {
-  g_app = this;
-}
+// The event that ends the loop; PostEndRequest posts it.
+constexpr QEvent::Type kTerminateEvent = static_cast<QEvent::Type>(QEvent::User + 1);
 
-QtApplication& App() { return *g_app; }
+// QApplication with the loop's rules: it remembers which mouse button the
+// press being delivered uses, takes the end request and passes on the
+// notice of changed regional settings.
+class QtApplication : public QApplication {
+ public:
+  QtApplication(int& argc, char** argv, LoopRules& loop) : QApplication(argc, argv), loop_(loop) {}
 
-bool QtApplication::notify(QObject* receiver, QEvent* event) noexcept {
-  const bool press =
-      event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
-  const Qt::MouseButton outer_button = pressing_button_;
-  if (press) pressing_button_ = static_cast<QMouseEvent*>(event)->button();
-  const bool handled = QApplication::notify(receiver, event);
-  if (press) pressing_button_ = outer_button;
-  return handled;
-}
-
-bool QtApplication::event(QEvent* event) {
-  if (event->type() == kTerminateEvent) {
-    // The loop of Run takes the request here: from now on no handler runs.
-    if (loop_.TakeEndRequest()) QCoreApplication::exit(0);
-    return true;
+  // Throws nothing: the window's rules catch every failure of a handler,
+  // and no exception may cross Qt's code back to the loop.
+  bool notify(QObject* receiver, QEvent* event) noexcept override {
+    const bool press =
+        event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    const Qt::MouseButton outer_button = g_pressing_button;
+    if (press) g_pressing_button = static_cast<QMouseEvent*>(event)->button();
+    const bool handled = QApplication::notify(receiver, event);
+    if (press) g_pressing_button = outer_button;
+    return handled;
   }
-  if (event->type() == QEvent::LocaleChange && loop_.open_window != nullptr) {
-    // Qt 6 on Linux passes on no notice when the user changes the regional
-    // settings while the program runs; a change of Qt's own default locale is
-    // the one that arrives here, and it is passed on as such a notice.
-    loop_.open_window->Deliver(&WindowEvents::RegionalSettingsChanged);
+
+ protected:
+  bool event(QEvent* event) override {
+    if (event->type() == kTerminateEvent) {
+      // The loop of Run takes the request here: from now on no handler runs.
+      if (loop_.TakeEndRequest()) QCoreApplication::exit(0);
+      return true;
+    }
+    if (event->type() == QEvent::LocaleChange && loop_.open_window != nullptr) {
+      // Qt 6 on Linux passes on no notice when the user changes the regional
+      // settings while the program runs; a change of Qt's own default locale
+      // is the one that arrives here, and it is passed on as such a notice.
+      loop_.open_window->Deliver(&WindowEvents::RegionalSettingsChanged);
+    }
+    return QApplication::event(event);
   }
-  return QApplication::event(event);
-}
+
+ private:
+  LoopRules& loop_;
+};
+
+Qt::MouseButton PressingButton() { return g_pressing_button; }
 
 }  // namespace qt
 
@@ -135,8 +148,7 @@ Application::Impl::Impl(int argc_in, char** argv_in, std::string path,
   // The desktop entry's name is the window's Wayland app id and, as the
   // application's name, its X11 class.
   if (!desktop_entry.empty()) {
-    const QString entry =
-        QString::fromUtf8(desktop_entry.data(), static_cast<qsizetype>(desktop_entry.size()));
+    const QString entry = QString::fromUtf8(desktop_entry);
     QGuiApplication::setDesktopFileName(entry);
     QCoreApplication::setApplicationName(entry);
   }
@@ -236,20 +248,13 @@ void Application::Impl::ShowErrorBox(const std::string& text) {
     parent = static_cast<Window::Impl*>(open_window)->form.get();
   }
   QMessageBox box(QMessageBox::Critical, QString::fromStdString(Title()),
-                  QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                  QMessageBox::Ok, parent);
+                  QString::fromStdString(text), QMessageBox::Ok, parent);
   box.exec();
 }
 
 int ScreenPixelsPerInch() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen != nullptr ? static_cast<int>(std::lround(screen->logicalDotsPerInch())) : 96;
-}
-
-TextExtent MeasureText(const Font& font, std::string_view text) {
-  const QFontMetrics metrics(qt::ToQFont(font));
-  const QString string = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  return TextExtent{metrics.horizontalAdvance(string), metrics.height()};
 }
 
 }  // namespace toolkit

@@ -31,6 +31,8 @@ const QColor kButtonDarkShadow(0, 0, 0);
 constexpr int kButtonWidth = 16;
 constexpr int kButtonHeight = 14;
 constexpr int kButtonMargin = 2;
+// Where the close button starts in a bar width pixels wide.
+constexpr int CloseButtonLeft(int width) { return width - kButtonMargin - kButtonWidth; }
 // The caption's distance from the bar's left edge, and from the button.
 constexpr int kCaptionMargin = 3;
 
@@ -83,6 +85,49 @@ class CloseButton : public QAbstractButton {
   }
 };
 
+// The caption bar: the caption, cut at its end with an ellipsis when too
+// long, left of the close button. Dragging it moves the window; a double
+// click leaves it as it is.
+class CaptionBar : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    const bool active = window()->isActiveWindow();
+    painter.fillRect(rect(), active ? kActiveCaption : kInactiveCaption);
+    painter.setPen(active ? kActiveCaptionText : kInactiveCaptionText);
+    const QRect text_box(kCaptionMargin, 0, CloseButtonLeft(width()) - 2 * kCaptionMargin,
+                         height());
+    const QString caption =
+        fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, text_box.width());
+    painter.drawText(text_box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    // The compositor moves the window while the bar is dragged.
+    if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
+      window()->windowHandle()->startSystemMove();
+    }
+    event->accept();
+  }
+
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    // A dialog frame keeps its size: a double click on the caption does
+    // nothing.
+    event->accept();
+  }
+
+  bool event(QEvent* event) override {
+    // The window passes its activation and deactivation on to its children.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+      update();
+    }
+    return QWidget::event(event);
+  }
+};
+
 }  // namespace
 
 bool CompositorDrawsFrames() {
@@ -98,50 +143,17 @@ bool CompositorDrawsFrames() {
   return answered && offered;
 }
 
-CaptionBar::CaptionBar(QWidget* form) : QWidget(form) {
-  auto* close = new CloseButton(this);
-  close_ = close;
-  setFocusPolicy(Qt::NoFocus);
+QWidget* AddCaptionBar(QWidget* form) {
+  auto* bar = new CaptionBar(form);
+  bar->setFocusPolicy(Qt::NoFocus);
   QFont caption_font = ToQFont(Font{"MS Sans Serif", -11, Charset::Default, clWindowText});
   caption_font.setBold(true);
-  setFont(caption_font);
-  setGeometry(0, 0, form->width(), kHeight);
-  close_->setGeometry(width() - kButtonMargin - kButtonWidth, kButtonMargin, kButtonWidth,
-                      kButtonHeight);
+  bar->setFont(caption_font);
+  bar->setGeometry(0, 0, form->width(), kCaptionBarHeight);
+  auto* close = new CloseButton(bar);
+  close->setGeometry(CloseButtonLeft(bar->width()), kButtonMargin, kButtonWidth, kButtonHeight);
   QObject::connect(close, &QAbstractButton::clicked, form, &QWidget::close);
-}
-
-void CaptionBar::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  const bool active = window()->isActiveWindow();
-  painter.fillRect(rect(), active ? kActiveCaption : kInactiveCaption);
-  painter.setPen(active ? kActiveCaptionText : kInactiveCaptionText);
-  const QRect text_box(kCaptionMargin, 0, close_->x() - 2 * kCaptionMargin, height());
-  const QString caption =
-      fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, text_box.width());
-  painter.drawText(text_box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
-}
-
-void CaptionBar::mousePressEvent(QMouseEvent* event) {
-  // Dragging the bar moves the window; the compositor does the moving.
-  if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
-    window()->windowHandle()->startSystemMove();
-  }
-  event->accept();
-}
-
-void CaptionBar::mouseDoubleClickEvent(QMouseEvent* event) {
-  // A dialog frame keeps its size: a double click on the caption does
-  // nothing.
-  event->accept();
-}
-
-bool CaptionBar::event(QEvent* event) {
-  // The window passes its activation and deactivation on to its children.
-  if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
-    update();
-  }
-  return QWidget::event(event);
+  return bar;
 }
 
 }  // namespace toolkit::qt
