@@ -2,15 +2,11 @@
 // end-of-session signals and the notice of changed regional settings.
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLibraryInfo>
@@ -42,8 +38,8 @@ namespace {
 
 // The button of the mouse press being delivered (PressingButton).
 Qt::MouseButton g_pressing_button = Qt::NoButton;
-// The write end of the socket pair that turns SIGTERM, SIGHUP and SIGINT
-// into an event of the loop.
+// The write end of the pipe that turns SIGTERM, SIGHUP and SIGINT into an
+// event of the loop.
 int g_signal_write_fd = -1;
 // The signals that end the program in order: log-off and shut-down (SIGTERM,
 // SIGHUP) and Ctrl+C in the terminal that started it (SIGINT), each unless
@@ -177,14 +173,12 @@ Application::Impl::Impl(int argc_in, char** argv_in, std::string path,
 
   // Log-off, shut-down and Ctrl+C end the program in order, with exit code
   // 0: the signal only writes a byte, and the loop turns it into Terminate.
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signal_fds) == 0) {
-    fcntl(signal_fds[0], F_SETFL, O_NONBLOCK);
-    fcntl(signal_fds[1], F_SETFL, O_NONBLOCK);
-    qt::g_signal_write_fd = signal_fds[0];
-    signal_notifier = std::make_unique<QSocketNotifier>(signal_fds[1], QSocketNotifier::Read);
+  if (pipe2(signal_fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    qt::g_signal_write_fd = signal_fds[1];
+    signal_notifier = std::make_unique<QSocketNotifier>(signal_fds[0], QSocketNotifier::Read);
     QObject::connect(signal_notifier.get(), &QSocketNotifier::activated, [this] {
       char bytes[16];
-      while (read(signal_fds[1], bytes, sizeof bytes) > 0) {
+      while (read(signal_fds[0], bytes, sizeof bytes) > 0) {
       }
       Terminate();
     });

@@ -41,8 +41,7 @@ constexpr int kLineEditTextPadding = 2;
 QString Printable(const QString& text) {
   QString printable;
   for (const char32_t c : text.toUcs4()) {
-    if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c < 0xA0))
-      printable.append(QString::fromUcs4(&c, 1));
+    if (c >= 0x20 && c != 0x7F && (c < 0x80 || c >= 0xA0)) printable += QString::fromUcs4(&c, 1);
   }
   return printable;
 }
@@ -51,23 +50,9 @@ QString Printable(const QString& text) {
 // first line break, as the system's single-line edit field takes it, and up
 // to a NUL, which would end the text there.
 QString FirstLine(const QString& text) {
-  qsizetype end = 0;
-  while (end < text.size() && text[end] != u'\n' && text[end] != u'\r' && text[end] != u'\0') {
-    ++end;
-  }
-  return text.left(end);
-}
-
-// True while Alt (or Meta) is held without Ctrl and without AltGr: the key is
-// then a menu key and types nothing, as in the system's edit field, where
-// Alt+B inserts no "b". AltGr, and Ctrl+Alt where a platform reports AltGr
-// so, still type their characters ("@", "€" on a German layout).
-bool IsMenuKey(Qt::KeyboardModifiers modifiers) {
-  const bool ctrl = modifiers & Qt::ControlModifier;
-  const bool alt = modifiers & (Qt::AltModifier | Qt::MetaModifier);
-  // X11 and Wayland report AltGr as GroupSwitchModifier, without Alt.
-  const bool alt_gr = modifiers & Qt::GroupSwitchModifier;
-  return alt && !ctrl && !alt_gr;
+  const auto end = std::find_if(text.begin(), text.end(),
+                                [](QChar c) { return c == u'\n' || c == u'\r' || c == u'\0'; });
+  return text.left(end - text.begin());
 }
 
 // The control character that a key without text types, alone or with Ctrl
@@ -86,11 +71,10 @@ constexpr struct {
     {Qt::Key_Enter, true, 0x0A},
 };
 
-// The characters a key press types into an edit field: control characters
-// for Backspace (8), Enter (13), Escape (27) and Ctrl with a letter (1 to
-// 26), else the printable characters of the key's text; none for a menu key.
+// The characters a key press without a menu key types into an edit field:
+// control characters for Backspace (8), Enter (13), Escape (27) and Ctrl
+// with a letter (1 to 26), else the printable characters of the key's text.
 QString TypedCharacters(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
-  if (IsMenuKey(modifiers)) return QString();
   const bool ctrl =
       (modifiers & Qt::ControlModifier) && !(modifiers & (Qt::AltModifier | Qt::MetaModifier));
   // Ctrl with a letter types the letter's control character whatever text
@@ -127,8 +111,6 @@ class EditWidget : public QLineEdit {
         fit_(stored_font_.pixelSize()) {
     // QLineEdit cuts every text at 32767 characters unless told otherwise.
     setMaxLength(std::numeric_limits<int>::max());
-    setFocusPolicy(Qt::StrongFocus);
-    setContextMenuPolicy(Qt::DefaultContextMenu);
     // The size of the font and the tooltip follow every text before Changed
     // runs; a replacement by SetText reports its change itself, once the
     // caret is at the start.
@@ -173,18 +155,26 @@ class EditWidget : public QLineEdit {
     // has used them to move the focus.
     std::uint16_t key = event->key() == Qt::Key_Escape ? kKeyEscape : kOtherKey;
     rules_.Deliver(&WindowEvents::KeyDown, key);
+    // Alt (or Meta) without Ctrl and without AltGr makes a menu key, which
+    // types nothing, as in the system's edit field, where Alt+B inserts no
+    // "b". AltGr, and Ctrl+Alt where a platform reports AltGr so, still type
+    // their characters ("@", "€" on a German layout); X11 and Wayland report
+    // AltGr as GroupSwitchModifier, without Alt.
+    const Qt::KeyboardModifiers alt = Qt::AltModifier | Qt::MetaModifier;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const QString typed = TypedCharacters(event->key(), modifiers, event->text());
-    if (typed.isEmpty()) {
+    const bool menu_key = (modifiers & alt) && !(modifiers & Qt::ControlModifier) &&
+                          !(modifiers & Qt::GroupSwitchModifier);
+    // For a menu key: what the key types without Alt.
+    const QString typed =
+        TypedCharacters(event->key(), menu_key ? modifiers & ~alt : modifiers, event->text());
+    if (menu_key || typed.isEmpty()) {
       // A key without a character goes to the field's own key handling,
-      // unless the form withheld it, or it is Alt with a key that types a
+      // unless the form withheld it, or it is a menu key that types a
       // character without Alt: no menu takes it, and QLineEdit would insert
       // that character.
-      const Qt::KeyboardModifiers without_alt = modifiers & ~(Qt::AltModifier | Qt::MetaModifier);
       if (key == 0) {
         event->accept();
-      } else if (IsMenuKey(modifiers) &&
-                 !TypedCharacters(event->key(), without_alt, event->text()).isEmpty()) {
+      } else if (!typed.isEmpty()) {
         event->ignore();
       } else {
         FieldKeyPress(event);
@@ -447,7 +437,6 @@ QLineEdit* AddField(WindowRules& rules, int field, const FieldDescription& descr
                     QStyle* style, QWidget* form, int top) {
   auto* edit = new EditWidget(rules, field, form);
   if (style != nullptr) edit->setStyle(style);
-  edit->setFrame(true);
   edit->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   edit->setFont(ToQFont(description.EditFont));
   QPalette palette = edit->palette();

@@ -1,5 +1,6 @@
 // The window's frame on Wayland: whether the compositor draws it, and the
 // caption bar that the window draws itself where it does not.
+#include <qdrawutil.h>
 #include <wayland-client.h>
 
 #include <QAbstractButton>
@@ -54,25 +55,16 @@ class CloseButton : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent* /*event*/) override {
     QPainter painter(this);
-    const QRect face = rect();
     const bool down = isDown();
-    painter.fillRect(face, kButtonFace);
-    // The outer edge, then the inner one: raised, or sunken while pressed.
-    const auto edge = [&painter](QRect box, const QColor& top_left, const QColor& bottom_right) {
-      painter.setPen(top_left);
-      painter.drawLine(box.topLeft(), box.topRight());
-      painter.drawLine(box.topLeft(), box.bottomLeft());
-      painter.setPen(bottom_right);
-      painter.drawLine(box.bottomLeft(), box.bottomRight());
-      painter.drawLine(box.topRight(), box.bottomRight());
-    };
-    if (down) {
-      edge(face, kButtonDarkShadow, kButtonHighlight);
-      edge(face.adjusted(1, 1, -1, -1), kButtonShadow, kButtonLight);
-    } else {
-      edge(face, kButtonHighlight, kButtonDarkShadow);
-      edge(face.adjusted(1, 1, -1, -1), kButtonLight, kButtonShadow);
-    }
+    // The outer and the inner edge, each lit at its top left: raised, or
+    // sunken while pressed.
+    QPalette edges;
+    edges.setColor(QPalette::Light, kButtonHighlight);
+    edges.setColor(QPalette::Button, kButtonLight);
+    edges.setColor(QPalette::Dark, kButtonShadow);
+    edges.setColor(QPalette::Shadow, kButtonDarkShadow);
+    const QBrush face(kButtonFace);
+    qDrawWinButton(&painter, rect(), edges, down, &face);
     // The cross, two pixels thick, 8 by 7 pixels in the middle of the face.
     const int shift = down ? 1 : 0;
     const int left = (width() - 8) / 2 + shift;

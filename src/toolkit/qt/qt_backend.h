@@ -68,7 +68,7 @@ struct Application::Impl final : LoopRules {
   // On Wayland where the compositor draws no frame: the window draws its own
   // caption bar above its client area.
   bool own_caption_bar = false;
-  int signal_fds[2] = {-1, -1};
+  int signal_fds[2] = {-1, -1};  // the pipe from the end signals to the loop
   std::unique_ptr<QSocketNotifier> signal_notifier;
   // What Run returned, once its loop has ended.
   std::optional<int> exit_code;

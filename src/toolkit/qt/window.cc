@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWindow>
 #include <cmath>
 
@@ -24,12 +25,19 @@ namespace {
 
 // The window's top-level widget: its close and its destruction by another X
 // client end the application; a request to maximise it or make it full
-// screen is turned down. It watches its window's first exposure (Show).
+// screen is turned down.
 class FormWidget : public QWidget {
  public:
   explicit FormWidget(WindowRules& rules) : rules_(rules) {}
 
  protected:
+  void showEvent(QShowEvent* event) override {
+    // Each show by the program (the window system's own are spontaneous)
+    // watches for the window's first exposure.
+    if (!event->spontaneous()) windowHandle()->installEventFilter(this);
+    QWidget::showEvent(event);
+  }
+
   bool eventFilter(QObject* watched, QEvent* event) override {
     QWindow* window = windowHandle();
     if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
@@ -169,10 +177,6 @@ QLabel* MakeLabel(const LabelDescription& description, QWidget* parent, int top)
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setWordWrap(false);
-  label->setMargin(0);
-  label->setIndent(0);
-  label->setFocusPolicy(Qt::NoFocus);
   label->setFont(ToQFont(description.LabelFont));
   SetColor(*label, description.LabelFont.FontColor, QPalette::WindowText);
   label->setText(QString::fromUtf8(description.Caption));
@@ -211,11 +215,10 @@ QColor ToQColor(const Color& color) {
 Window::Impl::Impl(Application::Impl& application, const WindowDescription& description,
                    WindowEvents& events)
     : WindowRules(application, events), form(std::make_unique<qt::FormWidget>(*this)) {
-  static const bool roles_installed = [] {
+  [[maybe_unused]] static const bool roles_installed = [] {
     QAccessible::installFactory(qt::FormAccessible);
     return true;
   }();
-  (void)roles_installed;
 
   // A dialog frame with a close button: no minimise or maximise button, no
   // icon in the caption bar (the system menu decoration is left out), and it
@@ -252,7 +255,6 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
   QWidget::setTabOrder(fields[0], fields[1]);
   announcement = new qt::AnnouncementWidget(form.get());
   announcement->setGeometry(0, 0, 0, 0);
-  announcement->setFocusPolicy(Qt::NoFocus);
   announcement->hide();
 }
 
@@ -278,10 +280,7 @@ void Window::Impl::Announce(const std::string& said) {
 
 void Window::Impl::Show() {
   MarkShown();
-  // From its first show the form watches for its window's first exposure.
-  const bool first = form->windowHandle() == nullptr || !form->windowHandle()->isVisible();
   form->show();
-  if (first) form->windowHandle()->installEventFilter(form.get());
   form->raise();
   form->activateWindow();
 }
