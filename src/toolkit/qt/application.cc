@@ -63,12 +63,9 @@ std::string ProgramPath(int argc, char** argv) {
 
 }  // namespace
 
-// The event that ends the loop; PostEndRequest posts it.
-constexpr QEvent::Type kTerminateEvent = static_cast<QEvent::Type>(QEvent::User + 1);
-
 // QApplication with the loop's rules: it remembers which mouse button the
-// press being delivered uses, takes the end request and passes on the
-// notice of changed regional settings.
+// press being delivered uses and passes on the notice of changed regional
+// settings.
 class QtApplication : public QApplication {
  public:
   QtApplication(int& argc, char** argv, LoopRules& loop) : QApplication(argc, argv), loop_(loop) {}
@@ -87,11 +84,6 @@ class QtApplication : public QApplication {
 
  protected:
   bool event(QEvent* event) override {
-    if (event->type() == kTerminateEvent) {
-      // The loop of Run takes the request here: from now on no handler runs.
-      if (loop_.TakeEndRequest()) QCoreApplication::exit(0);
-      return true;
-    }
     if (event->type() == QEvent::LocaleChange && loop_.open_window != nullptr) {
       // Qt 6 on Linux passes on no notice when the user changes the regional
       // settings while the program runs; a change of Qt's own default locale
@@ -182,10 +174,6 @@ Application::Impl::Impl(int argc_in, char** argv_in, std::string path,
       }
       Terminate();
     });
-    struct sigaction action = {};
-    action.sa_handler = qt::OnEndOfSession;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
     for (const int end_signal : qt::kEndSignals) {
       // A signal ignored when the program starts stays ignored, as the one
       // who started it asked: SIGHUP under nohup, SIGINT for a program that
@@ -194,7 +182,7 @@ Application::Impl::Impl(int argc_in, char** argv_in, std::string path,
       if (sigaction(end_signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
         continue;
       }
-      sigaction(end_signal, &action, nullptr);
+      signal(end_signal, qt::OnEndOfSession);  // glibc's: interrupted calls restart
     }
   }
 }
@@ -232,8 +220,12 @@ Application::Impl::~Impl() {
 void Application::Impl::ShowWindowAtStart() { static_cast<Window::Impl*>(open_window)->Show(); }
 
 void Application::Impl::PostEndRequest() {
-  // The loop takes it after the events already waiting (QtApplication::event).
-  QCoreApplication::postEvent(app.get(), new QEvent(qt::kTerminateEvent));
+  // The loop takes it after the events already waiting: from then on no
+  // handler runs.
+  const auto take = [this] {
+    if (TakeEndRequest()) QCoreApplication::exit(0);
+  };
+  QMetaObject::invokeMethod(app.get(), take, Qt::QueuedConnection);
 }
 
 void Application::Impl::ShowErrorBox(const std::string& text) {

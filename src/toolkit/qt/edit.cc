@@ -22,7 +22,6 @@
 #include <QTextDocument>
 #include <QToolTip>
 #include <algorithm>
-#include <iterator>
 #include <limits>
 
 #include "toolkit/qt/qt_backend.h"
@@ -55,50 +54,21 @@ QString FirstLine(const QString& text) {
   return text.left(end - text.begin());
 }
 
-// The control character that a key without text types, alone or with Ctrl
-// (and no Alt); 0 for a key that types nothing.
-constexpr struct {
-  int key;
-  bool ctrl;
-  char16_t character;
-} kControlKeys[] = {
-    {Qt::Key_Backspace, false, 0x08}, {Qt::Key_Return, false, 0x0D},
-    {Qt::Key_Enter, false, 0x0D},     {Qt::Key_Escape, false, 0x1B},
-    {Qt::Key_Tab, false, 0},          {Qt::Key_Backtab, false, 0},
-    {Qt::Key_Delete, false, 0},       {Qt::Key_BracketLeft, true, 0x1B},
-    {Qt::Key_Backslash, true, 0x1C},  {Qt::Key_BracketRight, true, 0x1D},
-    {Qt::Key_Backspace, true, 0x7F},  {Qt::Key_Return, true, 0x0A},
-    {Qt::Key_Enter, true, 0x0A},
-};
-
 // The characters a key press without a menu key types into an edit field:
 // control characters for Backspace (8), Enter (13), Escape (27) and Ctrl
 // with a letter (1 to 26), else the printable characters of the key's text.
 QString TypedCharacters(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
   const bool ctrl =
       (modifiers & Qt::ControlModifier) && !(modifiers & (Qt::AltModifier | Qt::MetaModifier));
-  // Ctrl with a letter types the letter's control character whatever text
-  // the platform reports (X11 says "\x16" for Ctrl+V, Qt Test says "v").
-  if (ctrl && key >= Qt::Key_A && key <= Qt::Key_Z) return QString(QChar(1 + (key - Qt::Key_A)));
-  for (const auto& entry : kControlKeys) {
-    if (entry.key != key || entry.ctrl != ctrl) continue;
-    return entry.character != 0 ? QString(QChar(entry.character)) : QString();
-  }
-  return ctrl ? QString() : Printable(text);
+  // Ctrl with a letter, "[", "\" or "]" types the key's ASCII control
+  // character whatever text the platform reports (X11 says "\x16" for
+  // Ctrl+V, Qt Test says "v").
+  if (ctrl && key >= Qt::Key_A && key <= Qt::Key_BracketRight) return QChar(key - 0x40);
+  if (key == Qt::Key_Backspace) return QChar(ctrl ? 0x7F : 0x08);
+  if (key == Qt::Key_Return || key == Qt::Key_Enter) return QChar(ctrl ? 0x0A : 0x0D);
+  if (ctrl || key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete) return {};
+  return key == Qt::Key_Escape ? QString(QChar(0x1B)) : Printable(text);
 }
-
-// The control characters that a field acts on, with the key that types
-// each; it ignores the others (Enter, Escape, ...).
-constexpr struct {
-  char16_t character;
-  Qt::Key key;
-  Qt::KeyboardModifier modifier;
-} kControlActions[] = {
-    {0x08, Qt::Key_Backspace, Qt::NoModifier}, {0x7F, Qt::Key_Backspace, Qt::ControlModifier},
-    {0x01, Qt::Key_A, Qt::ControlModifier},    {0x03, Qt::Key_C, Qt::ControlModifier},
-    {0x16, Qt::Key_V, Qt::ControlModifier},    {0x18, Qt::Key_X, Qt::ControlModifier},
-    {0x1A, Qt::Key_Z, Qt::ControlModifier},
-};
 
 class EditWidget : public QLineEdit {
  public:
@@ -410,11 +380,13 @@ class EditWidget : public QLineEdit {
         continue;
       }
       insert_pending();
-      const auto action =
-          std::find_if(std::begin(kControlActions), std::end(kControlActions),
-                       [&](const auto& a) { return a.character == character.unicode(); });
-      if (action == std::end(kControlActions)) continue;
-      QKeyEvent synthetic(QEvent::KeyPress, action->key, action->modifier, QString(character));
+      // Backspace (8), Ctrl+Backspace (127) and Ctrl with A, C, V, X or Z
+      // act as their keys do; Enter, Escape and the rest change nothing.
+      const char16_t code = character.unicode();
+      const bool ctrl_letter = QStringView(u"\x01\x03\x16\x18\x1A").contains(character);
+      if (!ctrl_letter && code != 0x08 && code != 0x7F) continue;
+      QKeyEvent synthetic(QEvent::KeyPress, ctrl_letter ? code + 0x40 : Qt::Key_Backspace,
+                          code == 0x08 ? Qt::NoModifier : Qt::ControlModifier, QString(character));
       FieldKeyPress(&synthetic);
     }
     insert_pending();
