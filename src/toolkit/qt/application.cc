@@ -38,12 +38,10 @@ namespace {
 
 // The button of the mouse press being delivered (PressingButton).
 Qt::MouseButton g_pressing_button = Qt::NoButton;
-// The write end of the pipe that turns SIGTERM, SIGHUP and SIGINT into an
-// event of the loop.
+// The write end of the pipe from the end signals to the loop.
 int g_signal_write_fd = -1;
 // The signals that end the program in order: log-off and shut-down (SIGTERM,
-// SIGHUP) and Ctrl+C in the terminal that started it (SIGINT), each unless
-// it was ignored when the program started.
+// SIGHUP) and Ctrl+C in the terminal that started it (SIGINT).
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
 void OnEndOfSession(int) {
@@ -118,18 +116,17 @@ void Application::Terminate() { impl_->Terminate(); }
 Application::Impl::Impl(int argc_in, char** argv_in, std::string path,
                         std::string_view desktop_entry)
     : LoopRules(ApplicationTitle(path)), program_path(std::move(path)) {
-  // Qt takes its own options (-platform, -display, -style, ...) from the
-  // arguments after the program's path; the program mmmil hands on only
-  // those that choose the platform, the display, the style and the session.
+  // Qt takes its options (-platform, -display, -style, -session) from the
+  // arguments after the program's path, the only ones mmmil hands on.
   argv.push_back(program_path.data());
   for (int i = 1; i < argc_in; ++i) argv.push_back(argv_in[i]);
   argv.push_back(nullptr);
   argc = static_cast<int>(argv.size() - 1);
   // Qt's own frame on Wayland draws buttons that a dialog frame has not, and
-  // to ask whether it may draw at all Qt loads its EGL buffer integration and
-  // with it a graphics driver that the window never uses. It stays off unless
-  // the user chose Qt's frame settings themselves; the compositor's frame or
-  // the window's own caption bar takes its place.
+  // to ask whether it may draw at all Qt loads its EGL buffer integration
+  // and with it a graphics driver that the window never uses. Unless the
+  // user chose Qt's frame settings, the compositor's frame or the window's
+  // own caption bar takes its place.
   const bool frame_left_to_qt = qEnvironmentVariableIsSet("QT_WAYLAND_DISABLE_WINDOWDECORATION") ||
                                 qEnvironmentVariableIsSet("QT_WAYLAND_DECORATION");
   if (!frame_left_to_qt) qputenv("QT_WAYLAND_DISABLE_WINDOWDECORATION", "1");
@@ -146,8 +143,7 @@ Application::Impl::Impl(int argc_in, char** argv_in, std::string path,
                     !qt::CompositorDrawsFrames();
   QApplication::setQuitOnLastWindowClosed(false);
   // Qt's own texts (the fields' context menu, the error box's button) in the
-  // user's language, where Qt's translations for it are installed; the
-  // window's own texts stay as they are.
+  // user's language where Qt has them; the window's own texts stay.
   qt_translator = std::make_unique<QTranslator>();
   if (qt_translator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -155,8 +151,8 @@ Application::Impl::Impl(int argc_in, char** argv_in, std::string path,
   }
   field_style.reset(QStyleFactory::create(QStringLiteral("Windows")));
 
-  // The format is named: for a resource name without a suffix, QIcon would
-  // read the MIME database and load every image format plugin to find out.
+  // The format is named, or QIcon would read the MIME database and load
+  // every image format plugin to find out.
   QPixmap icon;
   if (icon.load(QStringLiteral(":/MAINICON"), "PNG") ||
       icon.load(QStringLiteral(":/MAINICON"), "ICO")) {
@@ -175,9 +171,8 @@ Application::Impl::Impl(int argc_in, char** argv_in, std::string path,
       Terminate();
     });
     for (const int end_signal : qt::kEndSignals) {
-      // A signal ignored when the program starts stays ignored, as the one
-      // who started it asked: SIGHUP under nohup, SIGINT for a program that
-      // a non-interactive shell runs in the background.
+      // A signal ignored at the start stays ignored, as asked: SIGHUP under
+      // nohup, SIGINT for a background job of a non-interactive shell.
       struct sigaction inherited = {};
       if (sigaction(end_signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
         continue;
@@ -191,9 +186,8 @@ Application::Impl::Impl(int argc_in, char** argv_in, std::string path,
 Application::Impl::~Impl() {
   CloseHandlers();
   if (signal_fds[0] >= 0) {
-    // The program is ending in order already: a signal from now on is
-    // ignored, since its default action would end the process before it
-    // has exited and turn exit code 0 into a kill.
+    // The program is ending in order already: a signal's default action
+    // would now turn exit code 0 into a kill.
     for (const int end_signal : qt::kEndSignals) signal(end_signal, SIG_IGN);
     signal_notifier.reset();
     close(signal_fds[0]);
@@ -201,16 +195,14 @@ Application::Impl::~Impl() {
     qt::g_signal_write_fd = -1;
   }
   // Qt 6.4 on Wayland can hang for good while it takes its connection down:
-  // the main thread waits for Qt's event thread to end, and that thread
-  // waits in wl_display_read_events for a read that no thread makes. After
-  // the loop has ended the window is gone and the program has ended in
-  // order, so the process ends here with the loop's exit code, and the
-  // compositor drops the connection with it.
+  // the main thread waits for Qt's event thread, which waits in
+  // wl_display_read_events for a read that no thread makes. After the loop
+  // the window is gone and the program has ended in order, so the process
+  // ends here with the loop's exit code; the compositor drops the connection.
   if (exit_code.has_value() && QGuiApplication::platformName() == QStringLiteral("wayland")) {
     std::fflush(nullptr);
 #if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer build still looks for memory that the program lost, which
-    // its check at the process's normal end would have found.
+    // The sanitizer build still checks for leaks, as at a normal end.
     __lsan_do_leak_check();
 #endif
     std::_Exit(*exit_code);
@@ -220,8 +212,8 @@ Application::Impl::~Impl() {
 void Application::Impl::ShowWindowAtStart() { static_cast<Window::Impl*>(open_window)->Show(); }
 
 void Application::Impl::PostEndRequest() {
-  // The loop takes it after the events already waiting: from then on no
-  // handler runs.
+  // The loop takes it after the events already waiting; no handler runs
+  // after that.
   const auto take = [this] {
     if (TakeEndRequest()) QCoreApplication::exit(0);
   };

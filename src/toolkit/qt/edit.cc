@@ -1,9 +1,8 @@
 // A field on Qt 6: a QLineEdit with the toolkit's rules for setting the text,
-// entering the field, the route of a keystroke and pasting. A text wider
-// than the field is drawn in a smaller size of the field's font, so that a
-// result whose end would be out of sight cannot be misread; a text too wide
-// even at the smallest size is cut, which an ellipsis at the cut edge shows,
-// and the tooltip shows it.
+// entering the field, the route of a keystroke and pasting, and the text
+// fitted to the field (FieldFit): drawn smaller, so that a result whose end
+// would be out of sight cannot be misread, or else cut, with an ellipsis at
+// the cut edge and the whole text in the tooltip.
 #include <QAction>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -45,9 +44,8 @@ QString Printable(const QString& text) {
   return printable;
 }
 
-// What a paste or a drop inserts into a single-line field: the text up to its
-// first line break, as the system's single-line edit field takes it, and up
-// to a NUL, which would end the text there.
+// What a paste or a drop inserts: the text up to its first line break, as
+// the system's single-line edit field takes it, or a NUL, which ends it.
 QString FirstLine(const QString& text) {
   const auto end = std::find_if(text.begin(), text.end(),
                                 [](QChar c) { return c == u'\n' || c == u'\r' || c == u'\0'; });
@@ -81,9 +79,8 @@ class EditWidget : public QLineEdit {
         fit_(stored_font_.pixelSize()) {
     // QLineEdit cuts every text at 32767 characters unless told otherwise.
     setMaxLength(std::numeric_limits<int>::max());
-    // The size of the font and the tooltip follow every text before Changed
-    // runs; a replacement by SetText reports its change itself, once the
-    // caret is at the start.
+    // The font's size and the tooltip follow every text before Changed runs;
+    // SetText reports its change itself, once the caret is at the start.
     connect(this, &QLineEdit::textChanged, this, [this] {
       Fit();
       if (!replacing_) rules_.Deliver(&WindowEvents::Changed, field_);
@@ -95,16 +92,13 @@ class EditWidget : public QLineEdit {
   void ReplaceText(const QString& text, bool undoable) {
     replacing_ = true;
     if (undoable) {
-      // Replacing the whole text as one edit keeps the text before it in
-      // the field's undo history, so that Undo brings back what the user
-      // typed.
+      // As one edit, which keeps what the user typed in the undo history.
       selectAll();
       insert(text);
     } else {
       setText(text);  // clears the undo history
     }
-    // The caret goes to the start, so an unfocused field shows the
-    // beginning of a long text.
+    // An unfocused field shows the beginning of a long text.
     setCursorPosition(0);
     replacing_ = false;
     rules_.Deliver(&WindowEvents::Changed, field_);
@@ -113,16 +107,15 @@ class EditWidget : public QLineEdit {
  protected:
   void focusInEvent(QFocusEvent* event) override {
     QLineEdit::focusInEvent(event);
-    // Qt sends a focus-in to the same field on every activation of the
-    // window, on restore and when a menu closes; the rules enter the field
-    // only on a real move of the form's focus.
+    // Qt sends a focus-in to the same field on every activation, restore
+    // and closed menu; the rules enter it only when the form's focus moves.
     rules_.Focused(field_,
                    event->reason() == Qt::MouseFocusReason && PressingButton() == Qt::LeftButton);
   }
 
   void keyPressEvent(QKeyEvent* event) override {
-    // Tab and Shift+Tab without Ctrl and Alt never get here: QWidget::event
-    // has used them to move the focus.
+    // Tab and Shift+Tab without Ctrl and Alt never get here: they moved the
+    // focus in QWidget::event.
     std::uint16_t key = event->key() == Qt::Key_Escape ? kKeyEscape : kOtherKey;
     rules_.Deliver(&WindowEvents::KeyDown, key);
     // Alt (or Meta) without Ctrl and without AltGr makes a menu key, which
@@ -134,14 +127,12 @@ class EditWidget : public QLineEdit {
     const Qt::KeyboardModifiers modifiers = event->modifiers();
     const bool menu_key = (modifiers & alt) && !(modifiers & Qt::ControlModifier) &&
                           !(modifiers & Qt::GroupSwitchModifier);
-    // For a menu key: what the key types without Alt.
     const QString typed =
         TypedCharacters(event->key(), menu_key ? modifiers & ~alt : modifiers, event->text());
     if (menu_key || typed.isEmpty()) {
       // A key without a character goes to the field's own key handling,
-      // unless the form withheld it, or it is a menu key that types a
-      // character without Alt: no menu takes it, and QLineEdit would insert
-      // that character.
+      // unless the form withheld it, or it is a menu key that types without
+      // Alt: QLineEdit would insert that, and no menu takes it.
       if (key == 0) {
         event->accept();
       } else if (!typed.isEmpty()) {
@@ -151,8 +142,8 @@ class EditWidget : public QLineEdit {
       }
       return;
     }
-    // A key with a character acts through its character alone, which goes
-    // to KeyPress whether or not the key-down was withheld.
+    // A key with a character acts through it alone, which goes to KeyPress
+    // even when the key-down was withheld.
     const std::optional<QString> replaced = Filter(typed);
     if (!replaced) {
       FieldKeyPress(event);
@@ -163,9 +154,8 @@ class EditWidget : public QLineEdit {
   }
 
   void inputMethodEvent(QInputMethodEvent* event) override {
-    // Characters composed by an input method (dead keys, compose sequences,
-    // IBus) come without a key event; they take the character route all the
-    // same.
+    // Characters composed by an input method (dead keys, compose, IBus)
+    // come without a key event, and take the character route all the same.
     const QString commit = event->commitString();
     const std::optional<QString> replaced = commit.isEmpty() ? std::nullopt : Filter(commit);
     if (!replaced) {
@@ -179,8 +169,8 @@ class EditWidget : public QLineEdit {
   }
 
   void contextMenuEvent(QContextMenuEvent* event) override {
-    // QLineEdit's own menu, with its Paste (found by QLineEdit's own text
-    // for it, in the user's language) through Paste.
+    // QLineEdit's menu, its Paste (by QLineEdit's text for it in the user's
+    // language) through Paste.
     QMenu* menu = createStandardContextMenu();
     const QString paste_text = QLineEdit::tr("&Paste");
     for (QAction* action : menu->actions()) {
@@ -246,9 +236,8 @@ class EditWidget : public QLineEdit {
   void paintEvent(QPaintEvent* event) override {
     QLineEdit::paintEvent(event);
     if (!fit_.Cut()) return;
-    // An ellipsis over each edge where the text goes on out of sight. The
-    // painting above has scrolled the text to the caret, so the positions at
-    // the edges are those on the screen.
+    // An ellipsis over each edge where the text goes on out of sight; the
+    // painting above scrolled the text to the caret, as on the screen.
     const QRect contents = Contents();
     const QRect inner = contents.adjusted(kLineEditTextPadding, 0, -kLineEditTextPadding, 0);
     const int middle = inner.center().y();
@@ -279,8 +268,7 @@ class EditWidget : public QLineEdit {
         .marginsRemoved(textMargins());
   }
 
-  // Draws the text in the size that fit_ finds for it, caret and selection
-  // kept; then the tooltip follows.
+  // Draws the text in the size that fit_ finds; the tooltip follows.
   void Fit() {
     const QString shown = text();
     // A font in points (pixel size -1) keeps its size.
@@ -293,8 +281,8 @@ class EditWidget : public QLineEdit {
     if (change.resized) {
       fitted_ = stored_font_;
       fitted_.setPixelSize(fit_.Size());
-      // QLineEdit keeps the caret and the selection through a change of its
-      // font; its height stays, and the text stays centred in it.
+      // QLineEdit keeps the caret, the selection and its height through a
+      // change of its font, the text centred.
       fitting_ = true;
       setFont(fitted_);
       fitting_ = false;
@@ -303,15 +291,14 @@ class EditWidget : public QLineEdit {
     UpdateToolTip();
   }
 
-  // The tooltip shows the text (FieldFit::ToolTip) while it is cut.
   void UpdateToolTip() {
     const std::string tip = fit_.ToolTip(text().toStdString());
     if (tip.empty()) {
       setToolTip(QString());
       return;
     }
-    // A tooltip label is as wide as its longest line: the lines are broken
-    // to fit the screen, less the label's frame and margins on either side.
+    // A tooltip label is as wide as its longest line: lines are broken to
+    // fit the screen, less the label's frame and margins on either side.
     const QScreen* shown_on = screen();
     const int screen_width = shown_on != nullptr ? shown_on->availableGeometry().width()
                                                  : std::numeric_limits<int>::max();
@@ -325,8 +312,7 @@ class EditWidget : public QLineEdit {
     setToolTip(Qt::convertFromPlainText(QString::fromStdString(wrapped), Qt::WhiteSpaceNoWrap));
   }
 
-  // QLineEdit's own handling of a key, except that a paste goes through
-  // Paste.
+  // QLineEdit's handling of a key, but a paste goes through Paste.
   void FieldKeyPress(QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste)) {
       event->accept();
@@ -365,9 +351,8 @@ class EditWidget : public QLineEdit {
     return result;
   }
 
-  // What the field does with characters that KeyPress has replaced: it
-  // inserts the printable ones and acts on a control character as its key
-  // does.
+  // Inserts the characters that KeyPress replaced, or acts on a control
+  // character as its key does.
   void ActOn(const QString& characters) {
     QString pending;
     const auto insert_pending = [&] {
@@ -395,8 +380,7 @@ class EditWidget : public QLineEdit {
   WindowRules& rules_;
   const int field_;
   bool replacing_ = false;
-  // The font given to the field (setFont), in its stored size; fitted_ is
-  // the size of it that Fit last gave the field.
+  // The font given to the field (setFont), and the size of it that Fit gave.
   QFont stored_font_;
   QFont fitted_;
   FieldFit fit_;
@@ -417,8 +401,7 @@ QLineEdit* AddField(WindowRules& rules, int field, const FieldDescription& descr
   palette.setColor(QPalette::Base, background);
   palette.setColor(QPalette::Text, text);
   // The selection shows only while the window is active: Qt keeps it when
-  // the window loses the activation, and drawn in the inactive colours below
-  // it cannot be seen.
+  // the window is deactivated, drawn unseen in these colours.
   palette.setColor(QPalette::Inactive, QPalette::Highlight, background);
   palette.setColor(QPalette::Inactive, QPalette::HighlightedText, text);
   edit->setPalette(palette);
@@ -434,8 +417,8 @@ std::string Window::Text(int field) const { return impl_->fields[field]->text().
 void Window::SetText(int field, std::string_view text) {
   const QString value = QString::fromUtf8(text);
   auto& widget = static_cast<qt::EditWidget&>(*impl_->fields[field]);
-  // QLineEdit::setText with the same text would still clear the selection,
-  // move the caret and drop the undo history.
+  // setText with the same text would still clear the selection, move the
+  // caret and drop the undo history.
   if (value == widget.text()) return;
   const std::string said = impl_->Announcement(field, widget.text().toStdString(), text,
                                                impl_->labels[field]->text().toStdString());

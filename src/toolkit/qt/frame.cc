@@ -27,8 +27,7 @@ const QColor kButtonLight(223, 223, 223);
 const QColor kButtonShadow(128, 128, 128);
 const QColor kButtonDarkShadow(0, 0, 0);
 
-// The close button's size and its distance from the bar's top and right
-// edge.
+// The close button's size and distance from the bar's top and right edge.
 constexpr int kButtonWidth = 16;
 constexpr int kButtonHeight = 14;
 constexpr int kButtonMargin = 2;
@@ -106,9 +105,7 @@ class CaptionBar : public QWidget {
   }
 
   void mouseDoubleClickEvent(QMouseEvent* event) override {
-    // A dialog frame keeps its size: a double click on the caption does
-    // nothing.
-    event->accept();
+    event->accept();  // a dialog frame keeps its size
   }
 
   bool event(QEvent* event) override {
@@ -137,7 +134,6 @@ bool CompositorDrawsFrames() {
 
 QWidget* AddCaptionBar(QWidget* form) {
   auto* bar = new CaptionBar(form);
-  bar->setFocusPolicy(Qt::NoFocus);
   QFont caption_font = ToQFont(Font{"MS Sans Serif", -11, Charset::Default, clWindowText});
   caption_font.setBold(true);
   bar->setFont(caption_font);

@@ -32,8 +32,8 @@ Qt::MouseButton PressingButton();
 QFont ToQFont(const Font& font);
 QColor ToQColor(const Color& color);
 
-// Field `field` of the window, made on form as description asks, top pixels
-// lower (below the caption bar, if any).
+// Field `field` of the window on form, top pixels below the description's
+// place (under the caption bar, if any).
 QLineEdit* AddField(WindowRules& rules, int field, const FieldDescription& description,
                     QStyle* style, QWidget* form, int top);
 
@@ -41,9 +41,8 @@ QLineEdit* AddField(WindowRules& rules, int field, const FieldDescription& descr
 // its registry offers the xdg-decoration protocol (KWin's does; mutter's and
 // weston's do not). False where no compositor answers.
 bool CompositorDrawsFrames();
-// The caption bar that the window draws itself on Wayland where the
-// compositor draws no frame, as a dialog frame's, with a close button that
-// closes form. It spans the top of form; the client area begins below it.
+// The caption bar, with a close button, that the window draws itself on
+// Wayland where the compositor draws no frame, across the top of form.
 inline constexpr int kCaptionBarHeight = 18;
 QWidget* AddCaptionBar(QWidget* form);
 
@@ -65,13 +64,10 @@ struct Application::Impl final : LoopRules {
   std::unique_ptr<qt::QtApplication> app;
   std::unique_ptr<QTranslator> qt_translator;  // Qt's texts in the user's language
   std::unique_ptr<QStyle> field_style;         // the sunken three-dimensional border
-  // On Wayland where the compositor draws no frame: the window draws its own
-  // caption bar above its client area.
-  bool own_caption_bar = false;
-  int signal_fds[2] = {-1, -1};  // the pipe from the end signals to the loop
+  bool own_caption_bar = false;                // drawn by the window (AddCaptionBar)
+  int signal_fds[2] = {-1, -1};                // the pipe from the end signals to the loop
   std::unique_ptr<QSocketNotifier> signal_notifier;
-  // What Run returned, once its loop has ended.
-  std::optional<int> exit_code;
+  std::optional<int> exit_code;  // what Run returned, once its loop has ended
 };
 
 struct Window::Impl final : WindowRules {
@@ -79,8 +75,7 @@ struct Window::Impl final : WindowRules {
   ~Impl() override;
 
   void SelectAll(int field) override;
-  // Has a screen reader say said (an Announcement); nothing for an empty
-  // one.
+  // Has a screen reader say said (an Announcement), if not empty.
   void Announce(const std::string& said);
   // Shows the window at its place and activates it.
   void Show();

@@ -32,8 +32,8 @@ class FormWidget : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override {
-    // Each show by the program (the window system's own are spontaneous)
-    // watches for the window's first exposure.
+    // The program's show (the window system's own are spontaneous) waits for
+    // the window's first exposure.
     if (!event->spontaneous()) windowHandle()->installEventFilter(this);
     QWidget::showEvent(event);
   }
@@ -41,21 +41,17 @@ class FormWidget : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override {
     QWindow* window = windowHandle();
     if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
-      // The window manager has framed the window before it is exposed: its
-      // frame margins are known now, and only now. The frame moves wholly
-      // into the work area of its screen.
+      // The window manager frames the window before it is exposed: only now
+      // are its frame margins known, and the frame moves into the work area.
       window->removeEventFilter(this);
       const QRect frame = window->frameGeometry();
       const QScreen* screen = QGuiApplication::screenAt(frame.topLeft());
       if (screen == nullptr) screen = window->screen();
-      if (screen != nullptr) {
-        const QRect area = screen->availableGeometry();
-        const ScreenRect moved = MovedInside({frame.x(), frame.y(), frame.width(), frame.height()},
-                                             {area.x(), area.y(), area.width(), area.height()});
-        if (moved.Left != frame.x() || moved.Top != frame.y()) {
-          window->setFramePosition(QPoint(moved.Left, moved.Top));
-        }
-      }
+      if (screen == nullptr) return false;
+      const QRect area = screen->availableGeometry();
+      const ScreenRect now{frame.x(), frame.y(), frame.width(), frame.height()};
+      const ScreenRect moved = MovedInside(now, {area.x(), area.y(), area.width(), area.height()});
+      if (moved != now) window->setFramePosition(QPoint(moved.Left, moved.Top));
     }
     return QWidget::eventFilter(watched, event);
   }
@@ -71,8 +67,7 @@ class FormWidget : public QWidget {
   }
 
   void closeEvent(QCloseEvent* event) override {
-    // There is no close query: closing the window ends the application, as
-    // Escape does.
+    // No close query: closing ends the application, as Escape does.
     event->accept();
     rules_.Closed();
   }
@@ -80,13 +75,12 @@ class FormWidget : public QWidget {
   bool nativeEvent(const QByteArray& event_type, void* message, qintptr* result) override {
     // A window destroyed by another X client (XDestroyWindow, as xdotool's
     // windowclose does) is gone without a close request, and Qt goes on as
-    // though it were shown. The window is then closed, so that its loss ends
-    // the program in order. Qt's own destruction of the window comes after
-    // the window has left Qt's dispatch, so it never arrives here.
+    // though it were shown: it counts as closed, so that the program ends in
+    // order. Qt destroys its own window after leaving Qt's dispatch, so that
+    // never arrives here.
     if (event_type == "xcb_generic_event_t") {
       const auto* event = static_cast<const xcb_generic_event_t*>(message);
-      // The X server's own notice only: one sent by a client has the top
-      // bit set.
+      // The X server's own notice only: a client's has the top bit set.
       if (event->response_type == XCB_DESTROY_NOTIFY) {
         const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
         if (destroyed->window == effectiveWinId()) rules_.Closed();
@@ -99,16 +93,15 @@ class FormWidget : public QWidget {
   WindowRules& rules_;
 };
 
-// The window's notice of a new result to a screen reader: an empty widget
-// that nobody sees, named by what it says.
+// The notice of a new result to a screen reader: an empty, unseen widget
+// named by what it says.
 class AnnouncementWidget : public QWidget {
  public:
   using QWidget::QWidget;
 };
 
-// The notice as a notification of the application's own, outside the
-// window: a screen reader then says it alone, without first naming the
-// window around it.
+// The notice as the application's own notification, outside the window: a
+// screen reader then says it without first naming the window around it.
 class AnnouncementAccessible : public QAccessibleWidget {
  public:
   explicit AnnouncementAccessible(QWidget* widget)
@@ -131,9 +124,9 @@ QAccessibleInterface* FormAccessible(const QString& /*class_name*/, QObject* obj
   return nullptr;
 }
 
-// A face that Linux lacks, or its metric substitute: Liberation Sans has
-// Arial's advance widths, and keeps "MS Sans Serif" text about as wide and
-// high.
+// The face, or the metric substitute of one that Linux lacks: Liberation
+// Sans has Arial's advance widths and keeps "MS Sans Serif" text about as
+// wide and high.
 QString FamilyFor(const char* face) {
   const QString family = QString::fromUtf8(face);
   if (QFontDatabase::hasFamily(family)) return family;
@@ -145,18 +138,17 @@ QString FamilyFor(const char* face) {
   return family;
 }
 
-// Each system colour is the role of the application's palette that Qt's
-// widgets draw the same element with.
+// The role of the application's palette that Qt draws a system colour's
+// element with.
 QPalette::ColorRole SystemRole(const Color& color) {
   if (color == clWindowText) return QPalette::WindowText;
   return color == clBtnFace ? QPalette::Button : QPalette::Window;
 }
 
-// Draws the widget's face (own_role Window) or its text (WindowText) in
-// color. An RGB colour is set in the widget's palette; a system colour makes
-// the widget draw with the role of the application's palette that stands
-// for it, which Qt keeps up to date through every change of that palette (a
-// switch between a light and a dark theme).
+// Draws the widget's face (own_role Window) or text (WindowText) in color:
+// an RGB colour from the widget's palette, a system colour from the role of
+// the application's palette that stands for it, which Qt keeps up to date
+// through every change of that palette (a light or dark theme).
 void SetColor(QWidget& widget, const Color& color, QPalette::ColorRole own_role) {
   if (!color.IsSystem()) {
     QPalette palette = widget.palette();
@@ -171,8 +163,7 @@ void SetColor(QWidget& widget, const Color& color, QPalette::ColorRole own_role)
   }
 }
 
-// top: where the client area begins in the window, below its own caption
-// bar if it has one.
+// top: where the client area begins, below the window's own caption bar.
 QLabel* MakeLabel(const LabelDescription& description, QWidget* parent, int top) {
   auto* label = new QLabel(parent);
   label->setTextFormat(Qt::PlainText);
@@ -220,9 +211,8 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
     return true;
   }();
 
-  // A dialog frame with a close button: no minimise or maximise button, no
-  // icon in the caption bar (the system menu decoration is left out), and it
-  // cannot be resized.
+  // A dialog frame with a close button, no minimise or maximise button and
+  // no icon in the caption (no system menu), that cannot be resized.
   form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowCloseButtonHint);
   const int top = application.own_caption_bar ? qt::kCaptionBarHeight : 0;
@@ -230,8 +220,7 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
   form->setWindowTitle(QString::fromUtf8(description.Caption));
   if (application.own_caption_bar) qt::AddCaptionBar(form.get());
   qt::SetColor(*form, description.BackgroundColor, QPalette::Window);
-  // A window is filled with the Window role unless it fills itself with its
-  // own background role.
+  // Else a window is filled with the Window role, not its own.
   form->setAutoFillBackground(true);
   qt::SetColor(*form, description.WindowFont.FontColor, QPalette::WindowText);
   form->setFont(qt::ToQFont(description.WindowFont));
@@ -250,8 +239,7 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
     // the label's text and reports the labelled-by relation, both ways.
     labels[i]->setBuddy(fields[i]);
   }
-  // Tab and Shift+Tab go from field 0 to field 1 and back; Qt's focus chain
-  // wraps around at either end.
+  // Tab and Shift+Tab go from field 0 to 1 and back: the chain wraps.
   QWidget::setTabOrder(fields[0], fields[1]);
   announcement = new qt::AnnouncementWidget(form.get());
   announcement->setGeometry(0, 0, 0, 0);
@@ -259,8 +247,7 @@ Window::Impl::Impl(Application::Impl& application, const WindowDescription& desc
 }
 
 Window::Impl::~Impl() {
-  // Destroying the widgets moves and clears the focus: nothing of that may
-  // reach a handler.
+  // Destroying the widgets moves the focus, which no handler may see.
   Close();
   form.reset();
 }
@@ -269,9 +256,8 @@ void Window::Impl::SelectAll(int field) { fields[field]->selectAll(); }
 
 void Window::Impl::Announce(const std::string& said) {
   // Screen readers leave a change of the unfocused field unsaid, and Qt 6.4
-  // passes neither a field's new description nor its new name on to AT-SPI
-  // as Orca reads them. A notification shown anew is spoken (Orca reads its
-  // name), and leaves the focus where it is.
+  // does not pass a field's new description or name on as Orca reads them.
+  // A notification shown anew is spoken (its name), the focus unmoved.
   if (said.empty()) return;
   announcement->hide();
   announcement->setAccessibleName(QString::fromStdString(said));
