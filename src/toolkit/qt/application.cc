@@ -106,9 +106,8 @@ Application::~Application() = default;
 
 int Application::Run() {
   if (impl_->StartLoop()) QApplication::exec();
-  const int code = impl_->EndLoop();
-  impl_->exit_code = code;
-  return code;
+  impl_->exit_code = impl_->EndLoop();
+  return *impl_->exit_code;
 }
 
 void Application::Terminate() { impl_->Terminate(); }

@@ -340,15 +340,14 @@ class EditWidget : public QLineEdit {
       const char original = character < 0x100 ? static_cast<char>(character) : '?';
       char key = original;
       rules_.Deliver(&WindowEvents::KeyPress, field_, key);
+      replaced |= key != original;
       if (key == original) {
-        result.append(QString::fromUcs4(&character, 1));
-      } else {
-        replaced = true;
-        if (key != 0) result.append(QChar(static_cast<unsigned char>(key)));
+        result += QString::fromUcs4(&character, 1);
+      } else if (key != 0) {
+        result += QChar(static_cast<unsigned char>(key));
       }
     }
-    if (!replaced) return std::nullopt;
-    return result;
+    return replaced ? std::optional(result) : std::nullopt;
   }
 
   // Inserts the characters that KeyPress replaced, or acts on a control
