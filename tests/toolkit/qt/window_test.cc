@@ -507,6 +507,9 @@ TEST_P(WindowTest, KeyPressReplacesTheCharacter) {
       {"an ignored Ctrl+V", Key{Qt::Key_V, Qt::ControlModifier}, '\0', "12"},
       {"Ctrl+V from a letter", CharacterKey('x'), '\x16', "12pasted"},
       {"a Latin-1 letter", CharacterKey('x'), '\xE9', "12\xC3\xA9"},
+      {"DEL deletes the word before the caret", CharacterKey('x'), '\x7F', ""},
+      {"Enter changes nothing", CharacterKey('x'), '\r', "12"},
+      {"Ctrl+U, which the field does not act on", CharacterKey('x'), '\x15', "12"},
   };
   QApplication::clipboard()->setText("pasted");
   for (const Row& row : rows) {
