@@ -52,9 +52,9 @@ QString FirstLine(const QString& text) {
   return text.left(end - text.begin());
 }
 
-// The characters a key press without a menu key types into an edit field:
-// control characters for Backspace (8), Enter (13), Escape (27) and Ctrl
-// with a letter (1 to 26), else the printable characters of the key's text.
+// The characters a key press types into an edit field, Alt without Ctrl not
+// counted: control characters for Backspace (8), Enter (13), Escape (27) and
+// Ctrl with a letter (1 to 26), else the printable characters of its text.
 QString TypedCharacters(int key, Qt::KeyboardModifiers modifiers, const QString& text) {
   const bool ctrl =
       (modifiers & Qt::ControlModifier) && !(modifiers & (Qt::AltModifier | Qt::MetaModifier));
@@ -123,12 +123,11 @@ class EditWidget : public QLineEdit {
     // "b". AltGr, and Ctrl+Alt where a platform reports AltGr so, still type
     // their characters ("@", "€" on a German layout); X11 and Wayland report
     // AltGr as GroupSwitchModifier, without Alt.
-    const Qt::KeyboardModifiers alt = Qt::AltModifier | Qt::MetaModifier;
     const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const bool menu_key = (modifiers & alt) && !(modifiers & Qt::ControlModifier) &&
-                          !(modifiers & Qt::GroupSwitchModifier);
-    const QString typed =
-        TypedCharacters(event->key(), menu_key ? modifiers & ~alt : modifiers, event->text());
+    const bool menu_key = (modifiers & (Qt::AltModifier | Qt::MetaModifier)) &&
+                          !(modifiers & (Qt::ControlModifier | Qt::GroupSwitchModifier));
+    // For a menu key: what it would type without Alt.
+    const QString typed = TypedCharacters(event->key(), modifiers, event->text());
     if (menu_key || typed.isEmpty()) {
       // A key without a character goes to the field's own key handling,
       // unless the form withheld it, or it is a menu key that types without
