@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,8 @@ EM_JS(char*, JsText, (int field), {
 });
 EM_JS(void, JsSetText, (int field, const char* text, std::size_t size),
       { Module.mmmilPage.setText(field, UTF8ToString(text, size)); });
+EM_JS(void, JsRetype, (int field, const char* text, std::size_t size),
+      { Module.mmmilPage.retype(field, UTF8ToString(text, size)); });
 EM_JS(int, JsInnerWidth, (int field), { return Module.mmmilPage.innerWidth(field); });
 EM_JS(int, JsTextWidth, (int field, int size), { return Module.mmmilPage.textWidth(field, size); });
 EM_JS(int, JsMeasure, (const char* family, int size, const char* text, int* height), {
@@ -150,7 +153,21 @@ struct Window::Impl final : WindowRules {
     Deliver(&WindowEvents::Changed, field);
   }
 
+  // A page cannot put the program's text into a field's own undo, which
+  // setting its value empties. So Ctrl+Z in a field that still shows what
+  // SetText last put there brings back the text it replaced, as the user's
+  // edit, which Changed follows and a second Ctrl+Z takes back.
+  bool Undo(int field) {
+    std::optional<Replaced>& last = replaced[field];
+    if (!last || FieldText(field) != last->after) return false;
+    const std::string before = std::move(last->before);
+    last.reset();
+    JsRetype(field, before.data(), before.size());
+    return true;
+  }
+
   void Show() {
+    MarkShown();
     JsShow(FieldToFocus());
     // The first activation: the page focuses the first field, whose focus
     // event may come only once the browser gives the page the focus.
@@ -158,6 +175,12 @@ struct Window::Impl final : WindowRules {
   }
 
   WindowDescription description;
+  // The text that SetText last replaced once the window was shown, and the
+  // one it put there.
+  struct Replaced {
+    std::string before, after;
+  };
+  std::optional<Replaced> replaced[2];
   FieldFit fits[2] = {FieldFit(SizeOf(description.Fields[0].EditFont)),
                       FieldFit(SizeOf(description.Fields[1].EditFont))};
 };
@@ -193,6 +216,8 @@ void Window::SetText(int field, std::string_view text) {
   const std::string said =
       impl_->Announcement(field, before, text, impl_->description.Labels[field].Caption);
   JsSetText(field, text.data(), text.size());
+  // The text the window opens with is the bottom of the field's undo.
+  if (impl_->Shown()) impl_->replaced[field] = Impl::Replaced{before, std::string(text)};
   impl_->Fit(field);
   if (!said.empty()) JsAnnounce(said.c_str());
   impl_->Deliver(&WindowEvents::Changed, field);
@@ -218,6 +243,11 @@ EMSCRIPTEN_KEEPALIVE void mmmil_changed(int field) {
 
 EMSCRIPTEN_KEEPALIVE void mmmil_focused(int field, int by_left_press) {
   if (toolkit::page_window != nullptr) toolkit::page_window->Focused(field, by_left_press != 0);
+}
+
+// Returns whether Ctrl+Z brought back the text that SetText replaced.
+EMSCRIPTEN_KEEPALIVE int mmmil_undo(int field) {
+  return toolkit::page_window != nullptr && toolkit::page_window->Undo(field);
 }
 
 // Returns the key after KeyDown, 0 when it is withheld from the field.
