@@ -1,5 +1,4 @@
-// The toolkit's rules that do not depend on the backend: the loop and its end
-// request, and which handler each event of the window runs.
+// The toolkit's rules that are the same on every backend.
 #include "toolkit/rules.h"
 
 #include <algorithm>
@@ -32,21 +31,15 @@ std::string ErrorBoxText(std::string_view message) {
 
 bool TextFits(int text_width, int inner_width) { return text_width < inner_width; }
 
-namespace {
-
-// The start of a span of size moved the least distance into the span of
-// area_size from area_start, or to area_start where it is larger.
-int MovedInto(int start, int size, int area_start, int area_size) {
-  if (size >= area_size || start < area_start) return area_start;
-  if (start - area_start > area_size - size) return area_start + area_size - size;
-  return start;
-}
-
-}  // namespace
-
 ScreenRect MovedInside(const ScreenRect& frame, const ScreenRect& work_area) {
-  return ScreenRect{MovedInto(frame.Left, frame.Width, work_area.Left, work_area.Width),
-                    MovedInto(frame.Top, frame.Height, work_area.Top, work_area.Height),
+  // The start of a span moved the least distance into the area's span, or to
+  // the area's start where the span is larger.
+  const auto moved_into = [](int start, int size, int area_start, int area_size) {
+    if (size >= area_size || start < area_start) return area_start;
+    return std::min(start, area_start + area_size - size);
+  };
+  return ScreenRect{moved_into(frame.Left, frame.Width, work_area.Left, work_area.Width),
+                    moved_into(frame.Top, frame.Height, work_area.Top, work_area.Height),
                     frame.Width, frame.Height};
 }
 
@@ -165,8 +158,7 @@ void LoopRules::HandleException(std::exception_ptr failure) noexcept {
 }
 
 // ---------------------------------------------------------------------------
-// The window's events. Each handler runs only while the window is open and
-// the loop has not ended; a failure escaping it goes to the error box.
+// The window's events.
 
 WindowRules::WindowRules(LoopRules& loop, WindowEvents& events) : loop(loop), events(&events) {
   loop.open_window = this;

@@ -1,9 +1,8 @@
-// The rules of the toolkit that are the same on every backend: the loop and
-// its end request, which event of the window runs when, and plain functions
-// of their arguments. Each backend's Application::Impl and Window::Impl
-// derive from LoopRules and WindowRules and supply the platform's part; they
-// call the event rules where the platform delivers an event, so that which
-// handler runs, and when none may, is decided here once.
+// The toolkit's rules that are the same on every backend, each written once:
+// the loop and its end, which handler an event runs and when none may, the
+// undo floor, a field's fit, cut and tooltip, and plain functions of their
+// arguments. Each backend's Application::Impl and Window::Impl derive from
+// LoopRules and WindowRules and add the platform's part.
 #pragma once
 
 #include <cstddef>
@@ -18,17 +17,15 @@
 
 namespace toolkit {
 
-// The title of the application for a program file path: the name after the
-// last directory separator, cut at its first ".", every character after the
-// first in lower case ("/usr/bin/MMMIL.bin" gives "Mmmil"). Labels the error
-// box.
+// The application's title for a program path: the name after the last
+// directory separator, cut at its first ".", in lower case after the first
+// character ("/usr/bin/MMMIL.bin" gives "Mmmil"). Labels the error box.
 std::string ApplicationTitle(std::string_view program_path);
-// The error box's text for a failure's message: the message, with "." added
-// when its last character's code is above that of ".".
+// The error box's text: the message, with "." added when its last
+// character's code is above that of ".".
 std::string ErrorBoxText(std::string_view message);
-// Whether a field's text, text_width pixels wide in the field's font, fits
-// the inner_width pixels between the field's inner margins, with the caret
-// after its last character (one pixel), so that the field does not scroll it.
+// Whether a text text_width pixels wide fits inner_width pixels with the
+// caret after it (one pixel), so that the field does not scroll it.
 bool TextFits(int text_width, int inner_width);
 
 // A rectangle on the screen, in pixels.
@@ -39,69 +36,63 @@ struct ScreenRect {
   int Height;
   constexpr bool operator==(const ScreenRect&) const = default;
 };
-// The window's frame moved the least distance that brings it wholly inside
-// the work area, its size unchanged: a frame that is inside stays where it
-// is. Where the frame is wider (taller) than the work area, its left (top)
-// edge goes to the work area's, so that the caption and the close button
-// stay in reach.
+// The frame moved the least distance that brings it wholly inside the work
+// area. Where it is wider (taller) than the work area, its left (top) edge
+// goes to the work area's, so that the caption and close button stay in
+// reach.
 ScreenRect MovedInside(const ScreenRect& frame, const ScreenRect& work_area);
 
-// A field draws a text that is wider than the field in a smaller size of its
-// font, as calculator displays do, so that the whole text stays in sight.
-// Sizes are em heights in pixels, the size stored for the field being the
-// one after scaling to the screen.
+// A field draws a text wider than itself in a smaller size of its font, as
+// calculator displays do, so that the whole result stays in sight. Sizes are
+// em heights in pixels; the stored size is the one scaled to the screen.
 //
-// The smallest size the font shrinks to: a third of the stored size, to the
-// nearest pixel, at least 1. A text too wide even there is cut.
+// The smallest size: a third of the stored size, rounded, at least 1. A text
+// too wide even there is cut.
 int SmallestFieldFontSize(int stored_size);
 struct FieldFontSize {
   int size;  // the em height to draw the text in
   bool cut;  // the text does not fit even at the smallest size
   constexpr bool operator==(const FieldFontSize&) const = default;
 };
-// The size for a text in a field inner_width pixels wide: the stored size
-// when the text fits there (TextFits), else the largest size down to
-// SmallestFieldFontSize at which it fits, else that smallest size, cut.
-// width_at(size) measures the text in the field's font at size; the width
-// may grow with the size in steps (hinting), but never shrinks as it grows.
+// The stored size where the text fits a field inner_width pixels wide
+// (TextFits), else the largest size down to the smallest at which it fits,
+// else the smallest, cut. width_at(size) measures the text at a size; it
+// may grow in steps with the size (hinting), never shrink.
 FieldFontSize FitFieldFont(int stored_size, int inner_width,
                            const std::function<int(int size)>& width_at);
 
 // How many characters a tooltip shows of a longer text.
 inline constexpr std::size_t kToolTipCharacters = 300;
-// A tooltip's text for a field's text in UTF-8: the whole text up to
-// kToolTipCharacters characters (Unicode code points, not bytes); a longer
-// one is cut after that many characters, never inside a character's UTF-8
-// sequence, and followed by "\u2026 (N characters)" with N the whole text's
-// length in characters.
+// A tooltip's text for a field's UTF-8 text: the whole text up to
+// kToolTipCharacters code points; a longer one cut after that many, never
+// inside a character, and followed by "\u2026 (N characters)", N being the
+// whole length.
 std::string ToolTipText(std::string_view text);
-// A tooltip's text in UTF-8 with line breaks, so that no line is wider than
-// width pixels as width_of measures a line: after the last blank that keeps
-// the line narrow enough, else between two characters. A tooltip breaks
-// lines only at blanks, and a long number has none.
+// A tooltip's UTF-8 text with line breaks, so that no line is wider than
+// width pixels as width_of measures it: after the last blank that keeps the
+// line narrow enough, else between two characters. A tooltip breaks lines
+// only at blanks, and a long number has none.
 std::string WrappedToWidth(std::string_view text, int width,
                            const std::function<int(std::string_view line)>& width_of);
 
-// What a field shows of its text: the size it draws it in, whether it is
-// cut and the tooltip then. Each backend keeps one per field and refits it
-// after every change of the text, the font or the field's width.
+// What a field shows of its text: the size it is drawn in, whether it is cut,
+// and then its tooltip. Each backend keeps one per field and refits it after
+// every change of the text, the font or the field's width.
 class FieldFit {
  public:
-  // stored_size: the em height of the field's font; 0 or less for a font
-  // that keeps its size.
+  // stored_size: the font's em height; 0 or less for a font that keeps its
+  // size.
   explicit FieldFit(int stored_size) : stored_(stored_size), shown_{stored_size, false} {}
   struct Change {
     bool resized;      // the text is drawn in another size now
-    bool cut_changed;  // the text was cut and is no longer, or the other way
+    bool cut_changed;  // the text is cut now and was not, or the other way
   };
-  // Fits the text to a field inner_width pixels wide (FitFieldFont).
-  // width_at(size) measures the text at an em height, width_at(stored size)
-  // in the font as given.
+  // Fits the text to inner_width pixels (FitFieldFont); width_at(stored size)
+  // measures it in the font as given.
   Change Refit(int inner_width, const std::function<int(int size)>& width_at);
   int Size() const { return shown_.size; }
   bool Cut() const { return shown_.cut; }
-  // The tooltip for the field's text in UTF-8: ToolTipText while the text
-  // is cut, else empty (no tooltip).
+  // ToolTipText of the UTF-8 text while it is cut, else empty (no tooltip).
   std::string ToolTip(std::string_view text) const;
 
  private:
@@ -111,29 +102,28 @@ class FieldFit {
 
 class WindowRules;
 
+// The loop and its end request; the backend's Application::Impl.
 class LoopRules {
  public:
   explicit LoopRules(std::string title) : title_(std::move(title)) {}
   virtual ~LoopRules() = default;
 
-  // Application::Run is StartLoop, the backend's loop while it returns true,
-  // then EndLoop. StartLoop shows the window and returns true, or false when
-  // the end was requested before (by a handler that ran while the window was
-  // made), which ends the program without showing the window.
+  // Application::Run is StartLoop, the backend's loop while it returned true,
+  // then EndLoop. StartLoop shows the window, or returns false when the end
+  // was requested while the window was made.
   bool StartLoop();
-  // The loop has ended: from now on no handler runs. The exit code, 0.
+  // The loop has ended: no handler runs from now on. The exit code, 0.
   int EndLoop();
   void Terminate();
-  // The end request has reached the backend's loop: from now on no handler
-  // runs. False outside StartLoop and EndLoop, where no loop takes it.
+  // The backend's loop takes the end request: no handler runs from now on.
+  // False outside StartLoop and EndLoop, where no loop takes it.
   bool TakeEndRequest();
   // True once the loop has taken the end request, or the session ends.
   bool HandlersClosed() const { return loop_ended_; }
   bool EndRequested() const { return terminated_; }
-  // For the tests only: an end request that no loop has taken is forgotten.
+  // For the tests: an end request that no loop has taken is forgotten.
   void ForgetEndRequest() { terminated_ = false; }
-  // The error box with the failure's message; nothing once the handlers are
-  // closed.
+  // The error box with the failure's message, unless the handlers are closed.
   void HandleException(std::exception_ptr failure) noexcept;
   const std::string& Title() const { return title_; }
   // The one window, while it exists.
@@ -145,7 +135,7 @@ class LoopRules {
   virtual void ShowWindowAtStart() = 0;
   // Queues the end request behind the events already waiting.
   virtual void PostEndRequest() = 0;
-  // The modal error box with text; the loop goes on afterwards.
+  // The modal error box; the loop goes on afterwards.
   virtual void ShowErrorBox(const std::string& text) = 0;
 
  private:
@@ -155,14 +145,16 @@ class LoopRules {
   bool loop_ended_ = false;  // the loop took the end request: no handler runs
 };
 
+// Which handler each event of the window runs, and when none may; the
+// backend's Window::Impl.
 class WindowRules {
  public:
   WindowRules(LoopRules& loop, WindowEvents& events);
   virtual ~WindowRules();
 
-  // An event of the window: runs the handler (&WindowEvents::Changed, ...)
-  // with args while the window is open and the loop has not ended; a
-  // failure escaping it goes to the error box. KeyDown and KeyPress may
+  // Every event goes through here: the handler (&WindowEvents::Changed, ...)
+  // runs with args while the window is open and the loop has not ended, and
+  // a failure escaping it goes to the error box. KeyDown and KeyPress may
   // change the key they are given.
   template <class... Params, class... Args>
   void Deliver(void (WindowEvents::*handler)(Params...), Args&&... args) noexcept {
@@ -173,34 +165,30 @@ class WindowRules {
       loop.HandleException(std::current_exception());
     }
   }
-  // The field has taken the keyboard focus. When that moves the window's
-  // focus to it, the whole text is selected (unless a left-button press
-  // moved it) and Entered runs; a focus given back to the field that had it
-  // enters nothing.
+  // The field has taken the keyboard focus. A move of the window's focus to
+  // it selects the whole text (unless a left-button press moved it) and
+  // delivers Entered; the focus given back to the same field enters nothing.
   void Focused(int field, bool by_left_press) noexcept;
   // What a screen reader says when the program replaces the text of field,
-  // which held before, with after; caption is the text of the label that
-  // names the field. While the user works in the other field (it has the
-  // window's focus), they hear the new text without moving the focus, once
-  // per new text: a number with its unit after it, "<after> <caption>"
-  // ("196.85 mil"); any other text, such as an error text, alone ("mil
-  // hiba!"), since a unit after it reads as part of it; the caption alone for
-  // an empty text. A text that ends in a digit is taken for a number. Empty, and nothing is said,
-  // when the text is unchanged, when field itself has the focus, before the window's first
-  // activation (the program's own start) and once the handlers are closed.
+  // before with after, while the user works in the other field; caption is
+  // the text of the field's label. A number (a text ending in a digit) with
+  // its unit after it, "196.85 mil"; any other text, an error text, alone
+  // ("mil hiba!"), since a unit after it would read as part of it; the
+  // caption alone for an empty text. Empty when the text is unchanged, when
+  // field itself has the focus, before the first activation and once the
+  // handlers are closed.
   std::string Announcement(int field, std::string_view before, std::string_view after,
                            std::string_view caption) const;
   // The window was closed: the application ends.
   void Closed() { loop.Terminate(); }
 
-  // The window has been shown. From then on a text that Window::SetText
-  // replaces is one edit that the field's Undo takes back; before, the text
-  // set is the one the field opens with, the bottom of its undo history.
+  // The undo floor: once the window has been shown, a text that SetText
+  // replaces is one edit that the field's Undo takes back; before, it is the
+  // text the field opens with, the bottom of its undo.
   bool Shown() const { return shown_; }
   // The field that has the window's focus, -1 before the first activation.
   int ActiveField() const { return active_; }
-  // The field that activating the window focuses: the active one, or before
-  // the first activation field 0.
+  // The field that activating the window focuses: the active one, at first 0.
   int FieldToFocus() const { return active_ < 0 ? 0 : active_; }
 
   LoopRules& loop;
@@ -208,7 +196,7 @@ class WindowRules {
   WindowEvents* events;
 
  protected:
-  // From now on, while the window is destroyed, no handler runs.
+  // The window is being destroyed: no handler runs from now on.
   void Close() {
     closing_ = true;
     active_ = -1;

@@ -2,20 +2,15 @@
 // two entry fields and two labels made from a stored description, which
 // reports what happens in it to WindowEvents.
 //
-// This header names no type of any GUI library. A backend implements it: the
-// Qt 6 Widgets backend lives in src/toolkit/qt/, the Win32 one in
-// src/toolkit/win32/, the web page's in src/toolkit/web/, and CMake picks the
-// backend for the platform. The rules that all follow (which event runs when,
-// what ends the loop) live in src/toolkit/rules.h and rules.cc.
+// No type of a GUI library appears here. The backend of the platform
+// implements it (src/toolkit/qt/, win32/ or web/, which CMake picks), on the
+// rules that all backends share (rules.h).
 //
-// Threads: everything here lives on the one GUI thread and every event is
-// delivered on it, one at a time. The only nested deliveries are Changed
-// inside Window::SetText and Entered inside the focus move that a key, a click
-// or the window's first activation started.
-//
-// Failures: an event handler that lets an exception escape does not end the
-// program. The toolkit catches it where it called the handler, shows the
-// error box and carries on with the next event.
+// Everything lives on the one GUI thread, and events arrive one at a time.
+// The only nested deliveries are Changed inside Window::SetText and Entered
+// inside the focus move that a key, a click or the first activation started.
+// An exception that escapes a handler does not end the program: the toolkit
+// shows the error box and goes on with the next event.
 #pragma once
 
 #include <cstdint>
@@ -52,22 +47,20 @@ class Color {
   std::uint8_t red_, green_, blue_;
 };
 
-// The system colours that the window uses, by their Windows index.
 inline constexpr Color clWindowText = Color::System(8);  // COLOR_WINDOWTEXT
 inline constexpr Color clBtnFace = Color::System(15);    // COLOR_BTNFACE: the window's face
 
-// A font's character set, by its Windows number. Scoped, with names of its
-// own: the Windows names (DEFAULT_CHARSET, ...) are macros of <windows.h>.
+// A font's character set, by its Windows number. Scoped, since the Windows
+// names (DEFAULT_CHARSET, ...) are macros of <windows.h>.
 enum class Charset : std::uint8_t {
-  Default = 1,       // DEFAULT_CHARSET: the default set
-  EastEurope = 238,  // EASTEUROPE_CHARSET: Central European, code page 1250
+  Default = 1,       // DEFAULT_CHARSET
+  EastEurope = 238,  // EASTEUROPE_CHARSET: code page 1250
 };
 
-// A font request. Height < 0 asks for a character height of -Height pixels,
-// not counting the font's internal leading (the em size); Height > 0 asks for
-// a cell height including it. Always normal weight, upright, not underlined
-// or struck out. Where the named face is missing the backend takes a metric
-// substitute (on Linux: Liberation Sans for "Arial" and "MS Sans Serif").
+// A font request: Height < 0 asks for an em height of -Height pixels,
+// Height > 0 for a cell height including the internal leading. Always
+// normal weight, upright, plain. A missing face takes a metric substitute
+// (on Linux Liberation Sans for "Arial" and "MS Sans Serif").
 struct Font {
   const char* Name;
   int Height;
@@ -79,8 +72,7 @@ struct Font {
   }
 };
 
-// A rectangle in pixels, relative to the top-left corner of the window's
-// client area.
+// Pixels, from the top-left corner of the window's client area.
 struct Bounds {
   int Left;
   int Top;
@@ -89,14 +81,14 @@ struct Bounds {
   constexpr bool operator==(const Bounds&) const = default;
 };
 
-// The size of a text drawn in a font; the height is the font's line height.
+// A text's size in a font; the height is the font's line height.
 struct TextExtent {
   int Width;
   int Height;
 };
 
-// A label: its caption in its font at Left, Top, over the window's face. It
-// takes the size of its caption.
+// A label: its caption in its font at Left, Top over the window's face, in
+// the size of its caption.
 struct LabelDescription {
   int Left, Top;
   Font LabelFont;
@@ -104,24 +96,23 @@ struct LabelDescription {
 };
 
 // A single-line entry field: left-aligned, scrolling sideways, a sunken
-// border, no length limit, the platform's editing keys and context menu. It
-// keeps its height whatever its font. A text wider than the field is drawn
-// in a smaller size of EditFont, down to a third of it; a text too wide even
-// then is cut, shown by an ellipsis, and the field's tooltip shows it.
+// border, no length limit, the platform's editing keys and context menu, and
+// its height whatever its font. A text wider than the field is drawn smaller,
+// down to a third of EditFont's size; a text too wide even then is cut, an
+// ellipsis shows the cut, and the tooltip shows the text.
 struct FieldDescription {
   Bounds BoundsRect;
   Font EditFont;
   Color BackgroundColor;
 };
 
-// The window: a dialog frame that cannot be resized, with a close button and
-// no minimise or maximise button, the program's icon (the main icon resource
-// MAINICON) and the caption. Label i names field i for assistive technology
-// (screen readers); field 0 comes first in the tab order.
+// The window: a dialog frame that cannot be resized, a close button but no
+// minimise or maximise button, the program's icon (resource MAINICON) and
+// the caption. Label i names field i for screen readers; field 0 comes first
+// in the tab order.
 struct WindowDescription {
-  // The window's outer top-left corner on the screen; where part of the
-  // frame would be outside the work area of its screen, the window moves
-  // the least distance that brings it inside.
+  // The frame's outer corner on the screen; a frame partly outside the work
+  // area of its screen moves the least distance that brings it inside.
   int Left, Top;
   int ClientWidth, ClientHeight;
   const char* Caption;
@@ -133,43 +124,40 @@ struct WindowDescription {
   FieldDescription Fields[2];
 };
 
-// The virtual-key code of Escape, as the key-down reports it.
+// Escape's virtual-key code, as KeyDown reports it.
 inline constexpr std::uint16_t kKeyEscape = 27;
 
 // What the window reports. A field is named by its index in the description.
 class WindowEvents {
  public:
-  // For every key-down in a field, Alt held or not, before the field handles
-  // it: Escape and Enter included, Tab and Shift+Tab without Ctrl and Alt
-  // never (they move the focus). Escape is kKeyEscape; any other key has a
-  // code of the backend's. Setting key to 0 withholds the key-down from the
-  // field; the character the key produces still goes to KeyPress.
+  // Every key-down in a field, before the field handles it, Alt held or not,
+  // Escape and Enter included; never Tab or Shift+Tab without Ctrl and Alt
+  // (they move the focus). Escape is kKeyEscape; other keys have a code of
+  // the backend's. Setting key to 0 withholds the key-down from the field;
+  // its character still goes to KeyPress.
   virtual void KeyDown(std::uint16_t& key) = 0;
-  // For every character typed into a field, printable or control (8:
-  // Backspace, 22: Ctrl+V, 13: Enter, 27: Escape), before the field acts on
-  // it, the keypad's decimal key and characters composed by an input method
-  // included. The key is one 8-bit character (on Linux: ISO-8859-1, and "?"
-  // for a character beyond it). The handler may replace it: 0 makes the field
-  // ignore it, any other value is acted on as if typed. Pasted text and text
-  // restored by undo raise no KeyPress.
+  // Every character typed into a field, printable or control (8: Backspace,
+  // 22: Ctrl+V, 13: Enter, 27: Escape), before the field acts on it, the
+  // keypad's decimal key and input-method text included. One 8-bit character
+  // (on Linux ISO-8859-1, "?" beyond it). The handler may replace it: 0 makes
+  // the field ignore it, any other value is acted on as if typed. Pasted text
+  // and undo raise no KeyPress.
   virtual void KeyPress(int field, char& key) = 0;
-  // After every change of a field's text: once for each user operation that
-  // alters it (a character let through by KeyPress, Backspace, Delete, cut,
-  // paste from the keyboard or the context menu, undo) and once for each
+  // After every change of a field's text: once per user operation that alters
+  // it (a character, Backspace, Delete, cut, paste, undo) and once per
   // Window::SetText that replaced it.
   virtual void Changed(int field) = 0;
-  // When a field becomes the window's focused field: at the window's first
-  // activation (field 0), on Tab and Shift+Tab, on a mouse click into it and
-  // when its context menu is opened while the other field has the focus. The
-  // whole text is selected before Entered runs, except after a left-button
-  // press, which puts the caret at the click. Not when the window is merely
-  // activated again, restored, or a menu closes.
+  // When a field becomes the window's focused field: at the first activation
+  // (field 0), on Tab and Shift+Tab, on a click into it, and when its context
+  // menu opens while the other field has the focus. The whole text is
+  // selected first, except after a left-button press, which puts the caret at
+  // the click. Not when the window is merely activated again, restored, or a
+  // menu closes.
   virtual void Entered(int field) = 0;
   // When the system says that the user's regional settings may have changed
-  // (on Windows the settings-change message and the registered message
-  // "TaskbarCreated"; with Qt a change of the default locale, the one such
-  // notice that Qt passes on). UserDecimalSymbol gives the new symbol from
-  // then on. Runs between events, never inside one.
+  // (on Windows the settings-change message and "TaskbarCreated"; with Qt a
+  // change of the default locale, the one such notice that Qt passes on);
+  // UserDecimalSymbol gives the new symbol from then on. Between events.
   virtual void RegionalSettingsChanged() = 0;
 
  protected:
@@ -180,29 +168,25 @@ class WindowEvents {
 // process; it runs the one Window made for it.
 class Application {
  public:
-  // Sets up the toolkit for this process. argv[0] may name the program; the
-  // arguments after it go to the platform's toolkit (Qt reads its own options
-  // there; Win32 reads none).
-  // Loads the main icon resource MAINICON as the icon of the window and of
-  // the program's task-bar entry, and makes the end-of-session and SIGTERM
-  // requests end the loop in order. desktop_entry names the program's
-  // desktop entry without ".desktop" (on Linux the window's Wayland app id
-  // and X11 class, by which desktops find its icon and entry); empty leaves
-  // the platform's default.
+  // Sets up the toolkit. argv[0] may name the program; the arguments after it
+  // go to the platform's toolkit (Qt reads its options there, Win32 none).
+  // Loads the icon resource MAINICON for the window and its task-bar entry,
+  // and makes end of session and SIGTERM end the loop in order.
+  // desktop_entry names the program's desktop entry without ".desktop" (on
+  // Linux the Wayland app id and X11 class, by which desktops find its icon);
+  // empty leaves the platform's default.
   Application(int argc, char** argv, std::string_view desktop_entry = {});
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  // Shows the window and delivers events until the end is requested, which
-  // closing the window, Alt+F4, log-off and Terminate do. No handler runs
-  // after that. Returns the exit code, 0. An end requested before (by a
-  // handler that ran while the window was made) ends it without showing the
-  // window.
+  // Shows the window and delivers events until the end is requested (closing
+  // the window, Alt+F4, log-off, Terminate); no handler runs after that.
+  // Returns the exit code, 0. An end requested while the window was made
+  // ends it without showing the window.
   int Run();
-  // Asks the loop to end. Returns at once: the calling handler runs to its
-  // end, the loop ends when it takes the request, and no handler runs after
-  // that.
+  // Asks the loop to end and returns at once: the calling handler runs to its
+  // end, and no handler runs once the loop has taken the request.
   void Terminate();
 
   // The backend's part.
@@ -216,8 +200,8 @@ class Application {
 // The one main window.
 class Window {
  public:
-  // Makes the window from description (already scaled to the screen), hidden,
-  // reporting to events from the first event on; nothing is reported while it
+  // Makes the window from description (already scaled to the screen),
+  // hidden; it reports to events from its first event on, nothing while it
   // is made. Application::Run shows it.
   Window(Application& application, const WindowDescription& description, WindowEvents& events);
   // Destroys the window without reporting anything.
@@ -225,21 +209,16 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // The field's text exactly as the field holds it. Field text is a string
-  // of 8-bit characters; on Linux it is UTF-8.
+  // The field's text as the field holds it: 8-bit characters, on Linux UTF-8.
   std::string Text(int field) const;
-  // Equal to the current text byte for byte: nothing at all happens (no
-  // event, no redraw, selection and undo untouched). Otherwise the text is
-  // replaced, and once the window has been shown as one edit of the field,
-  // which the field's Undo takes back (Ctrl+Z or its context menu, then with
-  // Changed as for any undo), so that no text the user typed is lost for
-  // good; the caret goes to its start (an unfocused field shows the
-  // beginning of a long text) and Changed runs once before this returns.
-  // Holds from the window's creation on, before it is shown: a text set then
-  // is the one the field opens with, the bottom of its undo history, below
-  // which Undo never goes (it never empties the field again). While the
-  // other field has the window's focus, screen readers are told the new text
-  // and the caption of the field's label ("196.85 mil"), once per new text,
+  // An equal text changes nothing at all (no event, no redraw, selection and
+  // undo untouched). Otherwise the text is replaced, the caret goes to its
+  // start (an unfocused field shows a long text's beginning) and Changed runs
+  // once before this returns. Once the window has been shown the replacement
+  // is one edit that the field's Undo takes back, so that no typed text is
+  // lost for good; a text set before is the one the field opens with, below
+  // which Undo never goes. While the other field has the focus, screen
+  // readers hear the new text and the label's caption ("196.85 mil") once,
   // and the focus stays where it is.
   void SetText(int field, std::string_view text);
 
@@ -254,11 +233,9 @@ class Window {
 // The screen's resolution in the toolkit's pixels per inch (once the
 // Application exists).
 int ScreenPixelsPerInch();
-// The size of text drawn in font; the height is the font's line height.
 TextExtent MeasureText(const Font& font, std::string_view text);
 
-// UserDecimalSymbol (user_locale.h) gives the user's decimal symbol; the
-// command line reads it by the same rule.
+// The user's decimal symbol, read by the same rule as the command line's.
 using user_locale::UserDecimalSymbol;
 
 }  // namespace toolkit

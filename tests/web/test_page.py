@@ -148,8 +148,8 @@ def separated(text, separator):
 # Edit_mil after it, the field with the focus, and what the live region says
 # then (None: not looked at). Texts are written with "."; under de-DE every
 # "." reads ",".
-TYPE, TAB, SHIFT_TAB, BACKSPACE, ENTER, END, PASTE, CLICK = (
-    'type', 'tab', 'shift+tab', 'backspace', 'enter', 'end', 'paste', 'click')
+TYPE, TAB, SHIFT_TAB, BACKSPACE, ENTER, END, PASTE, CLICK, UNDO = (
+    'type', 'tab', 'shift+tab', 'backspace', 'enter', 'end', 'paste', 'click', 'ctrl+z')
 MM, MIL = 'Edit_mm', 'Edit_mil'
 SEQUENCES = [
     ('typing replaces the selected seed, each change converts', [
@@ -175,6 +175,19 @@ SEQUENCES = [
         ((CLICK, MIL), '-.03', '-1.18', MIL, None),
         ((END,), '-.03', '-1.18', MIL, None),
         ((TYPE, '9'), '-.03', '-1.189', MIL, None),
+    ]),
+    ('undo brings back what a conversion replaced, never the opening text', [
+        ((TAB,), '2.54', '100.00', MIL, None),
+        ((UNDO,), '2.54', '100.00', MIL, None),
+        ((TYPE, '7'), '.18', '7', MIL, '.18 mm'),
+        ((SHIFT_TAB,), '.18', '7.09', MM, '7.09 mil'),
+        ((TYPE, '5'), '5', '196.85', MM, '196.85 mil'),
+        ((TAB,), '5.00', '196.85', MIL, '5.00 mm'),
+        ((UNDO,), '.18', '7.09', MIL, '.18 mm'),
+        # The field's own undo takes the brought-back text away again.
+        ((UNDO,), '5.00', '196.85', MIL, '5.00 mm'),
+        ((SHIFT_TAB,), '5.00', '196.85', MM, None),
+        ((UNDO,), '.18', '7.09', MM, '7.09 mil'),
     ]),
     ('a paste is taken as it is, through no key', [
         ((PASTE, '1,5'), '1,5', None, MM, None),
@@ -249,6 +262,9 @@ class Page(unittest.TestCase):
             b.click(argument)
         elif kind == SHIFT_TAB:
             b.shift_tab()
+        elif kind == UNDO:
+            ActionChains(b.driver).key_down(Keys.CONTROL).send_keys('z').key_up(
+                Keys.CONTROL).perform()
         else:
             b.keys({TAB: Keys.TAB, BACKSPACE: Keys.BACKSPACE, ENTER: Keys.ENTER,
                     END: Keys.END}[kind])

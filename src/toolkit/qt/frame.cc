@@ -1,5 +1,6 @@
 // The window's frame on Wayland: whether the compositor draws it, and the
 // caption bar that the window draws itself where it does not.
+#include <qdrawutil.h>
 #include <wayland-client.h>
 
 #include <QAbstractButton>
@@ -26,11 +27,12 @@ const QColor kButtonLight(223, 223, 223);
 const QColor kButtonShadow(128, 128, 128);
 const QColor kButtonDarkShadow(0, 0, 0);
 
-// The close button's size and its distance from the bar's top and right
-// edge.
+// The close button's size and distance from the bar's top and right edge.
 constexpr int kButtonWidth = 16;
 constexpr int kButtonHeight = 14;
 constexpr int kButtonMargin = 2;
+// Where the close button starts in a bar width pixels wide.
+constexpr int CloseButtonLeft(int width) { return width - kButtonMargin - kButtonWidth; }
 // The caption's distance from the bar's left edge, and from the button.
 constexpr int kCaptionMargin = 3;
 
@@ -52,25 +54,16 @@ class CloseButton : public QAbstractButton {
  protected:
   void paintEvent(QPaintEvent* /*event*/) override {
     QPainter painter(this);
-    const QRect face = rect();
     const bool down = isDown();
-    painter.fillRect(face, kButtonFace);
-    // The outer edge, then the inner one: raised, or sunken while pressed.
-    const auto edge = [&painter](QRect box, const QColor& top_left, const QColor& bottom_right) {
-      painter.setPen(top_left);
-      painter.drawLine(box.topLeft(), box.topRight());
-      painter.drawLine(box.topLeft(), box.bottomLeft());
-      painter.setPen(bottom_right);
-      painter.drawLine(box.bottomLeft(), box.bottomRight());
-      painter.drawLine(box.topRight(), box.bottomRight());
-    };
-    if (down) {
-      edge(face, kButtonDarkShadow, kButtonHighlight);
-      edge(face.adjusted(1, 1, -1, -1), kButtonShadow, kButtonLight);
-    } else {
-      edge(face, kButtonHighlight, kButtonDarkShadow);
-      edge(face.adjusted(1, 1, -1, -1), kButtonLight, kButtonShadow);
-    }
+    // The outer and the inner edge, each lit at its top left: raised, or
+    // sunken while pressed.
+    QPalette edges;
+    edges.setColor(QPalette::Light, kButtonHighlight);
+    edges.setColor(QPalette::Button, kButtonLight);
+    edges.setColor(QPalette::Dark, kButtonShadow);
+    edges.setColor(QPalette::Shadow, kButtonDarkShadow);
+    const QBrush face(kButtonFace);
+    qDrawWinButton(&painter, rect(), edges, down, &face);
     // The cross, two pixels thick, 8 by 7 pixels in the middle of the face.
     const int shift = down ? 1 : 0;
     const int left = (width() - 8) / 2 + shift;
@@ -80,6 +73,47 @@ class CloseButton : public QAbstractButton {
       painter.drawLine(left + i, top + i, left + i + 1, top + i);
       painter.drawLine(left + 6 - i, top + i, left + 7 - i, top + i);
     }
+  }
+};
+
+// The caption bar: the caption, cut at its end with an ellipsis when too
+// long, left of the close button. Dragging it moves the window; a double
+// click leaves it as it is.
+class CaptionBar : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    const bool active = window()->isActiveWindow();
+    painter.fillRect(rect(), active ? kActiveCaption : kInactiveCaption);
+    painter.setPen(active ? kActiveCaptionText : kInactiveCaptionText);
+    const QRect text_box(kCaptionMargin, 0, CloseButtonLeft(width()) - 2 * kCaptionMargin,
+                         height());
+    const QString caption =
+        fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, text_box.width());
+    painter.drawText(text_box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    // The compositor moves the window while the bar is dragged.
+    if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
+      window()->windowHandle()->startSystemMove();
+    }
+    event->accept();
+  }
+
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    event->accept();  // a dialog frame keeps its size
+  }
+
+  bool event(QEvent* event) override {
+    // The window passes its activation and deactivation on to its children.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+      update();
+    }
+    return QWidget::event(event);
   }
 };
 
@@ -98,50 +132,16 @@ bool CompositorDrawsFrames() {
   return answered && offered;
 }
 
-CaptionBar::CaptionBar(QWidget* form) : QWidget(form) {
-  auto* close = new CloseButton(this);
-  close_ = close;
-  setFocusPolicy(Qt::NoFocus);
+QWidget* AddCaptionBar(QWidget* form) {
+  auto* bar = new CaptionBar(form);
   QFont caption_font = ToQFont(Font{"MS Sans Serif", -11, Charset::Default, clWindowText});
   caption_font.setBold(true);
-  setFont(caption_font);
-  setGeometry(0, 0, form->width(), kHeight);
-  close_->setGeometry(width() - kButtonMargin - kButtonWidth, kButtonMargin, kButtonWidth,
-                      kButtonHeight);
+  bar->setFont(caption_font);
+  bar->setGeometry(0, 0, form->width(), kCaptionBarHeight);
+  auto* close = new CloseButton(bar);
+  close->setGeometry(CloseButtonLeft(bar->width()), kButtonMargin, kButtonWidth, kButtonHeight);
   QObject::connect(close, &QAbstractButton::clicked, form, &QWidget::close);
-}
-
-void CaptionBar::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  const bool active = window()->isActiveWindow();
-  painter.fillRect(rect(), active ? kActiveCaption : kInactiveCaption);
-  painter.setPen(active ? kActiveCaptionText : kInactiveCaptionText);
-  const QRect text_box(kCaptionMargin, 0, close_->x() - 2 * kCaptionMargin, height());
-  const QString caption =
-      fontMetrics().elidedText(window()->windowTitle(), Qt::ElideRight, text_box.width());
-  painter.drawText(text_box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, caption);
-}
-
-void CaptionBar::mousePressEvent(QMouseEvent* event) {
-  // Dragging the bar moves the window; the compositor does the moving.
-  if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
-    window()->windowHandle()->startSystemMove();
-  }
-  event->accept();
-}
-
-void CaptionBar::mouseDoubleClickEvent(QMouseEvent* event) {
-  // A dialog frame keeps its size: a double click on the caption does
-  // nothing.
-  event->accept();
-}
-
-bool CaptionBar::event(QEvent* event) {
-  // The window passes its activation and deactivation on to its children.
-  if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
-    update();
-  }
-  return QWidget::event(event);
+  return bar;
 }
 
 }  // namespace toolkit::qt

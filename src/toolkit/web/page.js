@@ -72,7 +72,14 @@ Module.mmmilPage = (function () {
         return;
       }
       if (event.isComposing) return;
-      if (_mmmil_key_down(event.keyCode) === 0) event.preventDefault();
+      const withheld = _mmmil_key_down(event.keyCode) === 0;
+      if (withheld) event.preventDefault();
+      const undo = (event.ctrlKey || event.metaKey) && !event.altKey && !event.shiftKey &&
+          event.key.toLowerCase() === 'z';
+      if (!withheld && undo && _mmmil_undo(index)) {
+        event.preventDefault();
+        return;
+      }
       // The control characters that these keys type.
       const control = {Backspace: 8, Enter: 13, Escape: 27}[event.key];
       if (control !== undefined && _mmmil_key_press(index, control) === 0) event.preventDefault();
@@ -166,6 +173,18 @@ Module.mmmilPage = (function () {
       field.value = text;
       field.setSelectionRange(0, 0);
       field.scrollLeft = 0;
+    },
+    // The text put in as the user's own edit of the focused field, which the
+    // field's undo takes back.
+    retype: function (index, text) {
+      fields[index].select();
+      inserting = true;
+      if (text === '') {
+        document.execCommand('delete');
+      } else {
+        document.execCommand('insertText', false, text);
+      }
+      inserting = false;
     },
     innerWidth: function (index) {
       return fields[index].clientWidth;

@@ -1,22 +1,21 @@
-// The web backend of the toolkit: the window is a web page in a browser,
-// its fields are the page's text inputs and its labels the inputs' <label>
-// elements (src/web/index.html.in). The page's script (page.js) passes the
-// inputs' events to the mmmil_* functions below and does what the functions
-// of Module.mmmilPage are asked to do, nothing more: which handler runs, the
-// fitting of a text and what a screen reader hears are decided here.
-//
-// The page keeps the description's sizes in CSS pixels, which are 96 to the
-// inch and follow the browser's zoom, so the description is never rescaled.
+// The web backend of the toolkit: the window is a page, its fields the page's
+// text inputs and its labels their <label> elements (src/web/index.html.in).
+// page.js passes the inputs' events to the mmmil_* functions below and does
+// what Module.mmmilPage is asked, nothing more: which handler runs, a text's
+// fit and what a screen reader hears are decided here. Sizes are CSS pixels,
+// 96 to the inch and following the browser's zoom, so nothing is rescaled.
+#include "toolkit/window.h"
+
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "toolkit/rules.h"
-#include "toolkit/window.h"
 
 namespace toolkit {
 namespace {
@@ -48,29 +47,26 @@ EM_JS(char*, JsText, (int field), {
   stringToUTF8(text, bytes, size);
   return bytes;
 });
-EM_JS(void, JsSetText, (int field, const char* text, std::size_t size), {
-  Module.mmmilPage.setText(field, UTF8ToString(text, size));
-});
+EM_JS(void, JsSetText, (int field, const char* text, std::size_t size),
+      { Module.mmmilPage.setText(field, UTF8ToString(text, size)); });
+EM_JS(void, JsRetype, (int field, const char* text, std::size_t size),
+      { Module.mmmilPage.retype(field, UTF8ToString(text, size)); });
 EM_JS(int, JsInnerWidth, (int field), { return Module.mmmilPage.innerWidth(field); });
-EM_JS(int, JsTextWidth, (int field, int size), {
-  return Module.mmmilPage.textWidth(field, size);
-});
+EM_JS(int, JsTextWidth, (int field, int size), { return Module.mmmilPage.textWidth(field, size); });
 EM_JS(int, JsMeasure, (const char* family, int size, const char* text, int* height), {
   const extent = Module.mmmilPage.measure(UTF8ToString(family), size, UTF8ToString(text));
   HEAP32[height >> 2] = extent[1];
   return extent[0];
 });
-EM_JS(void, JsShowFit, (int field, int size, const char* title), {
-  Module.mmmilPage.showFit(field, size, UTF8ToString(title));
-});
+EM_JS(void, JsShowFit, (int field, int size, const char* title),
+      { Module.mmmilPage.showFit(field, size, UTF8ToString(title)); });
 EM_JS(void, JsSelectAll, (int field), { Module.mmmilPage.selectAll(field); });
 EM_JS(void, JsAnnounce, (const char* said), { Module.mmmilPage.announce(UTF8ToString(said)); });
 EM_JS(void, JsShow, (int field), { Module.mmmilPage.show(field); });
 EM_JS(void, JsClose, (), { Module.mmmilPage.close(); });
 EM_JS(void, JsAlert, (const char* text), { Module.mmmilPage.alert(UTF8ToString(text)); });
 
-// The CSS font family for a face: the face, then the metric substitutes
-// that the Qt backend takes where the face is missing.
+// A face, then the metric substitutes that the Qt backend takes for it.
 std::string FamilyOf(const Font& font) {
   const std::string_view face = font.Name;
   std::string family = "\"" + std::string(face) + "\"";
@@ -78,12 +74,12 @@ std::string FamilyOf(const Font& font) {
   return family + ", \"Liberation Sans\", Arimo, Arial, Helvetica, sans-serif";
 }
 
-// A font's em height in CSS pixels: a negative Height is one already; a
-// cell height, which no font of the description has, is taken as one too.
+// A font's em height in CSS pixels; a cell height, which no font of the
+// description has, is taken as one too.
 int SizeOf(const Font& font) { return font.Height < 0 ? -font.Height : font.Height; }
 
-// A colour as CSS gives it: the system colours by CSS's names for them, so
-// that they follow the user's colour scheme and forced colours.
+// System colours by CSS's names, which follow the user's colour scheme and
+// forced colours.
 std::string CssOf(const Color& color) {
   if (color.IsSystem()) {
     switch (color.SystemIndex()) {
@@ -126,7 +122,8 @@ struct Window::Impl final : WindowRules {
       const Bounds& bounds = field.BoundsRect;
       JsDescribeField(i, bounds.Left, bounds.Top, bounds.Width, bounds.Height,
                       FamilyOf(field.EditFont).c_str(), SizeOf(field.EditFont),
-                      CssOf(field.EditFont.FontColor).c_str(), CssOf(field.BackgroundColor).c_str());
+                      CssOf(field.EditFont.FontColor).c_str(),
+                      CssOf(field.BackgroundColor).c_str());
     }
     page_window = this;
   }
@@ -137,14 +134,13 @@ struct Window::Impl final : WindowRules {
 
   void SelectAll(int field) override { JsSelectAll(field); }
 
-  // The text drawn in the size that the field's FieldFit finds for it; a
-  // text cut even at the smallest size is shown in the field's title.
+  // The text in the size that its FieldFit finds; a cut text's tooltip is
+  // the field's title.
   void Fit(int field) {
     fits[field].Refit(JsInnerWidth(field), [field](int size) { return JsTextWidth(field, size); });
     JsShowFit(field, fits[field].Size(), fits[field].ToolTip(FieldText(field)).c_str());
   }
 
-  // The field's text as the page holds it.
   static std::string FieldText(int field) {
     char* bytes = JsText(field);
     std::string text(bytes);
@@ -152,13 +148,26 @@ struct Window::Impl final : WindowRules {
     return text;
   }
 
-  // The user changed the text: it is fitted, then Changed runs.
   void UserChanged(int field) {
     Fit(field);
     Deliver(&WindowEvents::Changed, field);
   }
 
+  // A page cannot put the program's text into a field's own undo, which
+  // setting its value empties. So Ctrl+Z in a field that still shows what
+  // SetText last put there brings back the text it replaced, as the user's
+  // edit, which Changed follows and a second Ctrl+Z takes back.
+  bool Undo(int field) {
+    std::optional<Replaced>& last = replaced[field];
+    if (!last || FieldText(field) != last->after) return false;
+    const std::string before = std::move(last->before);
+    last.reset();
+    JsRetype(field, before.data(), before.size());
+    return true;
+  }
+
   void Show() {
+    MarkShown();
     JsShow(FieldToFocus());
     // The first activation: the page focuses the first field, whose focus
     // event may come only once the browser gives the page the focus.
@@ -166,6 +175,12 @@ struct Window::Impl final : WindowRules {
   }
 
   WindowDescription description;
+  // The text that SetText last replaced once the window was shown, and the
+  // one it put there.
+  struct Replaced {
+    std::string before, after;
+  };
+  std::optional<Replaced> replaced[2];
   FieldFit fits[2] = {FieldFit(SizeOf(description.Fields[0].EditFont)),
                       FieldFit(SizeOf(description.Fields[1].EditFont))};
 };
@@ -179,9 +194,8 @@ Application::Application(int /*argc*/, char** /*argv*/, std::string_view /*deskt
 
 Application::~Application() = default;
 
-// The browser delivers the events: the page has no loop of its own, and
-// stays after the program's start. Its events arrive through the mmmil_*
-// functions until the page is closed.
+// The page has no loop of its own: it stays after the program's start, and
+// the browser delivers its events through the mmmil_* functions.
 int Application::Run() {
   impl_->StartLoop();
   return 0;
@@ -202,6 +216,8 @@ void Window::SetText(int field, std::string_view text) {
   const std::string said =
       impl_->Announcement(field, before, text, impl_->description.Labels[field].Caption);
   JsSetText(field, text.data(), text.size());
+  // The text the window opens with is the bottom of the field's undo.
+  if (impl_->Shown()) impl_->replaced[field] = Impl::Replaced{before, std::string(text)};
   impl_->Fit(field);
   if (!said.empty()) JsAnnounce(said.c_str());
   impl_->Deliver(&WindowEvents::Changed, field);
@@ -211,7 +227,8 @@ int ScreenPixelsPerInch() { return 96; }
 
 TextExtent MeasureText(const Font& font, std::string_view text) {
   int height = 0;
-  const int width = JsMeasure(FamilyOf(font).c_str(), SizeOf(font), std::string(text).c_str(), &height);
+  const int width =
+      JsMeasure(FamilyOf(font).c_str(), SizeOf(font), std::string(text).c_str(), &height);
   return {width, height};
 }
 
@@ -228,22 +245,30 @@ EMSCRIPTEN_KEEPALIVE void mmmil_focused(int field, int by_left_press) {
   if (toolkit::page_window != nullptr) toolkit::page_window->Focused(field, by_left_press != 0);
 }
 
+// Returns whether Ctrl+Z brought back the text that SetText replaced.
+EMSCRIPTEN_KEEPALIVE int mmmil_undo(int field) {
+  return toolkit::page_window != nullptr && toolkit::page_window->Undo(field);
+}
+
 // Returns the key after KeyDown, 0 when it is withheld from the field.
 EMSCRIPTEN_KEEPALIVE int mmmil_key_down(int key) {
   std::uint16_t code = static_cast<std::uint16_t>(key);
-  if (toolkit::page_window != nullptr) toolkit::page_window->Deliver(&toolkit::WindowEvents::KeyDown, code);
+  if (toolkit::page_window != nullptr)
+    toolkit::page_window->Deliver(&toolkit::WindowEvents::KeyDown, code);
   return code;
 }
 
 // Returns the character after KeyPress, 0 when the field ignores it.
 EMSCRIPTEN_KEEPALIVE int mmmil_key_press(int field, int key) {
   char character = static_cast<char>(key);
-  if (toolkit::page_window != nullptr) toolkit::page_window->Deliver(&toolkit::WindowEvents::KeyPress, field, character);
+  if (toolkit::page_window != nullptr)
+    toolkit::page_window->Deliver(&toolkit::WindowEvents::KeyPress, field, character);
   return static_cast<unsigned char>(character);
 }
 
 EMSCRIPTEN_KEEPALIVE void mmmil_regional_settings_changed() {
-  if (toolkit::page_window != nullptr) toolkit::page_window->Deliver(&toolkit::WindowEvents::RegionalSettingsChanged);
+  if (toolkit::page_window != nullptr)
+    toolkit::page_window->Deliver(&toolkit::WindowEvents::RegionalSettingsChanged);
 }
 
 }  // extern "C"

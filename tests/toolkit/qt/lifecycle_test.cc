@@ -34,8 +34,8 @@ toolkit::Application* g_application = nullptr;
 bool EndRequested() { return toolkit::testing::EndRequested(*g_application); }
 bool HandlersClosed() { return toolkit::testing::HandlersClosed(*g_application); }
 
-// Counts the changes and entries that reach the form, and hands every event
-// on to it; key_down, when set, takes the key-downs instead.
+// Counts the changes, entries and Escape characters that reach the form, and
+// hands every event on to it; key_down, when set, takes the key-downs instead.
 class Counter final : public toolkit::WindowEvents {
  public:
   explicit Counter(TForm1& form) : form_(form) {}
@@ -46,7 +46,10 @@ class Counter final : public toolkit::WindowEvents {
       form_.KeyDown(key);
     }
   }
-  void KeyPress(int field, char& key) override { form_.KeyPress(field, key); }
+  void KeyPress(int field, char& key) override {
+    if (key == 27) ++escapes_pressed;
+    form_.KeyPress(field, key);
+  }
   void Changed(int field) override {
     ++handlers_run;
     if (fail_on_change) throw std::runtime_error("Cannot change");
@@ -61,6 +64,7 @@ class Counter final : public toolkit::WindowEvents {
   std::function<void(std::uint16_t&)> key_down;
   bool fail_on_change = false;
   int handlers_run = 0;
+  int escapes_pressed = 0;
 
  private:
   TForm1& form_;
@@ -122,6 +126,9 @@ TEST_F(LifecycleTest, EscapeEndsTheLoopAfterTheHandlerHasRunToItsEnd) {
   });
   EXPECT_EQ(exit_code, 0);
   EXPECT_TRUE(handler_finished);
+  // The loop takes the request after the event that made it: the Escape
+  // key's character still reaches KeyPress.
+  EXPECT_EQ(counter->escapes_pressed, 1);
   EXPECT_TRUE(HandlersClosed());
   EXPECT_EQ(counter->handlers_run, runs_at_escape);
   // Nor does anything after the loop, until the window is destroyed.

@@ -341,6 +341,18 @@ TEST_P(WindowTest, KeyRoute) {
       {"Delete has no character", Key{Qt::Key_Delete}, {"down 255", "mm change", "mil change"}},
       {"Left has no character", Key{Qt::Key_Left}, {"down 255"}},
       {"Ctrl+A", Key{Qt::Key_A, Qt::ControlModifier}, {"down 255", "down 255", "mm press 1"}},
+      {"Ctrl+] types the ASCII control character",
+       Key{Qt::Key_BracketRight, Qt::ControlModifier},
+       {"down 255", "down 255", "mm press 29"}},
+      {"Ctrl+Enter types a line feed",
+       Key{Qt::Key_Return, Qt::ControlModifier},
+       {"down 255", "down 255", "mm press 10"}},
+      {"Ctrl+Backspace types DEL and deletes",
+       Key{Qt::Key_Backspace, Qt::ControlModifier},
+       {"down 255", "down 255", "mm press 127", "mm change", "mil change"}},
+      {"Ctrl+Escape has no character",
+       Key{Qt::Key_Escape, Qt::ControlModifier},
+       {"down 255", "down 27"}},
       {"Alt held", Key{Qt::Key_Home, Qt::AltModifier}, {"down 255", "down 255"}},
       {"Alt with a letter has no character",
        Key{Qt::Key_B, Qt::AltModifier, "b"},
@@ -495,6 +507,9 @@ TEST_P(WindowTest, KeyPressReplacesTheCharacter) {
       {"an ignored Ctrl+V", Key{Qt::Key_V, Qt::ControlModifier}, '\0', "12"},
       {"Ctrl+V from a letter", CharacterKey('x'), '\x16', "12pasted"},
       {"a Latin-1 letter", CharacterKey('x'), '\xE9', "12\xC3\xA9"},
+      {"DEL deletes the word before the caret", CharacterKey('x'), '\x7F', ""},
+      {"Enter changes nothing", CharacterKey('x'), '\r', "12"},
+      {"Ctrl+U, which the field does not act on", CharacterKey('x'), '\x15', "12"},
   };
   QApplication::clipboard()->setText("pasted");
   for (const Row& row : rows) {

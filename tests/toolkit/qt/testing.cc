@@ -22,6 +22,6 @@ bool HandlersClosed(const Application& application) { return ImplOf(application)
 
 void ForgetEndRequest(Application& application) { ImplOf(application).ForgetEndRequest(); }
 
-QWidget* MakeCaptionBar(QWidget* form) { return new qt::CaptionBar(form); }
+QWidget* MakeCaptionBar(QWidget* form) { return qt::AddCaptionBar(form); }
 
 }  // namespace toolkit::testing
