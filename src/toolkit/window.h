@@ -18,8 +18,6 @@
 #include <string>
 #include <string_view>
 
-#include "user_locale/user_locale.h"
-
 namespace toolkit {
 
 // An RGB colour, or a system colour that follows the user's colour scheme.
@@ -157,7 +155,8 @@ class WindowEvents {
   // When the system says that the user's regional settings may have changed
   // (on Windows the settings-change message and "TaskbarCreated"; with Qt a
   // change of the default locale, the one such notice that Qt passes on);
-  // UserDecimalSymbol gives the new symbol from then on. Between events.
+  // UserDecimalSymbol (user_locale.h) gives the new symbol from then on.
+  // Between events.
   virtual void RegionalSettingsChanged() = 0;
 
  protected:
@@ -234,8 +233,5 @@ class Window {
 // Application exists).
 int ScreenPixelsPerInch();
 TextExtent MeasureText(const Font& font, std::string_view text);
-
-// The user's decimal symbol, read by the same rule as the command line's.
-using user_locale::UserDecimalSymbol;
 
 }  // namespace toolkit

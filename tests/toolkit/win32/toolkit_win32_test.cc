@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "toolkit/rules.h"
+#include "user_locale/user_locale.h"
 #include "toolkit/window.h"
 
 namespace {
@@ -924,7 +925,7 @@ void SetUserDecimalSymbol(const char* symbol) {
 TEST_F(ToolkitWin32, RegionalSettingsNoticesArePassedOnWithTheNewSymbol) {
   HWND application_window = toolkit::testing::WindowOf(*g_application);
   std::vector<std::string> seen;
-  form->OnRegionalSettingsChange = [&] { seen.push_back(toolkit::UserDecimalSymbol()); };
+  form->OnRegionalSettingsChange = [&] { seen.push_back(user_locale::UserDecimalSymbol()); };
 
   SetUserDecimalSymbol(",");
   SendMessageA(application_window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("intl"));
